@@ -1,0 +1,97 @@
+// The Game Boy Color sound chip: two pulse channels (the first with sweep), a
+// wave channel and a noise channel, mixed into one stereo pair every 95
+// cycles. Its 168-byte image is the save state's audio block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct GBContext;
+
+struct GBAudio {
+    uint8_t nr10, nr11, nr12, nr13, nr14;
+    uint8_t reserved0[3];
+    int32_t ch1_length;
+    uint8_t ch1_length_enable;
+    uint8_t reserved1[3];
+    int32_t ch1_volume;
+    int32_t ch1_envelope_timer;
+    uint8_t ch1_enabled;
+    uint8_t reserved2[3];
+    int32_t ch1_sweep_timer;
+    uint16_t ch1_sweep_shadow;
+    uint8_t ch1_sweep_enabled;
+    uint8_t reserved3;
+    uint32_t ch1_freq_timer;
+    int32_t ch1_duty_pos;
+
+    uint8_t nr21, nr22, nr23, nr24;
+    uint8_t reserved4[4];
+    int32_t ch2_length;
+    uint8_t ch2_length_enable;
+    uint8_t reserved5[3];
+    int32_t ch2_volume;
+    int32_t ch2_envelope_timer;
+    uint8_t ch2_enabled;
+    uint8_t reserved6[3];
+    uint32_t ch2_freq_timer;
+    int32_t ch2_duty_pos;
+
+    uint8_t nr30, nr31, nr32, nr33, nr34;
+    uint8_t wave_ram[16];
+    uint8_t reserved7[3];
+    int32_t ch3_length;
+    uint8_t ch3_length_enable;
+    uint8_t ch3_enabled;
+    uint8_t reserved8[2];
+    int32_t ch3_position;
+    uint32_t ch3_freq_timer;
+
+    uint8_t nr41, nr42, nr43, nr44;
+    int32_t ch4_length;
+    uint8_t ch4_length_enable;
+    uint8_t reserved9[3];
+    int32_t ch4_volume;
+    int32_t ch4_envelope_timer;
+    uint16_t ch4_lfsr;
+    uint8_t ch4_enabled;
+    uint8_t reserved10;
+    uint32_t ch4_freq_timer;
+
+    uint8_t nr50, nr51, nr52;
+    uint8_t reserved11;
+    uint32_t frame_seq_cycles;
+    int32_t frame_seq_step;
+    uint32_t sample_cycles;
+    uint32_t cycles_per_sample;
+};
+
+static_assert(sizeof(GBAudio) == 168, "GBAudio is stored raw in save states");
+static_assert(offsetof(GBAudio, ch1_length) == 8);
+static_assert(offsetof(GBAudio, ch1_sweep_shadow) == 32);
+static_assert(offsetof(GBAudio, ch1_freq_timer) == 36);
+static_assert(offsetof(GBAudio, nr21) == 44);
+static_assert(offsetof(GBAudio, ch2_length) == 52);
+static_assert(offsetof(GBAudio, ch2_duty_pos) == 76);
+static_assert(offsetof(GBAudio, nr30) == 80);
+static_assert(offsetof(GBAudio, wave_ram) == 85);
+static_assert(offsetof(GBAudio, ch3_length) == 104);
+static_assert(offsetof(GBAudio, ch3_position) == 112);
+static_assert(offsetof(GBAudio, nr41) == 120);
+static_assert(offsetof(GBAudio, ch4_lfsr) == 140);
+static_assert(offsetof(GBAudio, ch4_freq_timer) == 144);
+static_assert(offsetof(GBAudio, nr50) == 148);
+static_assert(offsetof(GBAudio, frame_seq_cycles) == 152);
+static_assert(offsetof(GBAudio, sample_cycles) == 160);
+static_assert(offsetof(GBAudio, cycles_per_sample) == 164);
+
+GBAudio* gb_audio_create();
+void gb_audio_destroy(GBAudio* audio);
+void gb_audio_reset(GBAudio* audio);
+uint8_t gb_audio_read(GBContext* ctx, uint16_t address);
+void gb_audio_write(GBContext* ctx, uint16_t address, uint8_t value);
+void gb_audio_step(GBContext* ctx, uint32_t cycles);
+void gb_audio_div_reset(GBAudio* audio);
+size_t gb_audio_snapshot_size();
+int gb_audio_snapshot_write(const GBAudio* audio, void* buffer, size_t size);
+int gb_audio_snapshot_read(GBAudio* audio, const void* buffer, size_t size);

@@ -1,0 +1,217 @@
+// The emulated Game Boy Color: machine context, memory map, timing and the
+// instruction helpers the interpreter shares with the rest of the runtime.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct GBPPU;
+struct GBAudio;
+struct GBContext;
+
+// Nine entries the front end hands to the core. An empty entry means "not
+// provided"; the core tests every entry before calling it.
+struct GBPlatformCallbacks {
+    void (*spare_1)();
+    void (*audio_sample)(GBContext* ctx, int16_t left, int16_t right);
+    void (*spare_2)();
+    void (*spare_3)();
+    bool (*load_battery_ram)(GBContext* ctx, const char* title, void* buffer, uint64_t size);
+    bool (*save_battery_ram)(GBContext* ctx, const char* title, const void* data, uint64_t size);
+    bool (*load_rtc)(GBContext* ctx, const char* title, void* buffer, uint64_t size);
+    bool (*save_rtc)(GBContext* ctx, const char* title, const void* data, uint64_t size);
+    uint8_t (*serial_transfer)(GBContext* ctx, uint8_t outgoing, int clock_speed_bit, int limit);
+};
+
+struct GBContext {
+    // Register pairs, low byte first so each pair also reads as a
+    // little-endian 16-bit value.
+    uint8_t f, a;
+    uint8_t c, b;
+    uint8_t e, d;
+    uint8_t l, h;
+    uint16_t sp;
+    uint16_t pc;
+
+    // The live flags; `f` is only their packed image for PUSH/POP AF.
+    uint8_t flag_z, flag_n, flag_h, flag_c;
+
+    uint8_t ime;
+    uint8_t ime_pending;
+    uint8_t halted;
+    uint8_t yield_requested;
+    uint8_t repeat_fetch;
+    int32_t speed_switch_cycles;
+
+    uint8_t oam_dma_active;
+    uint8_t oam_dma_source_page;
+    uint8_t oam_dma_index;
+    uint16_t oam_dma_cycles_left;
+
+    uint16_t rom_bank;
+    uint8_t ram_bank;
+    uint8_t wram_bank;
+    uint8_t vram_bank;
+    uint8_t cart_type;
+    uint8_t ram_enabled;
+    uint8_t mbc1_mode;
+    uint8_t mbc1_high_bits;
+    uint8_t rtc_mapped;
+    uint8_t rtc_register;
+
+    uint32_t cycles;
+    uint32_t frame_cycles;
+    uint32_t ppu_cycles;
+    uint8_t frame_done;
+    uint16_t div_counter;
+
+    uint8_t* rom;
+    uint64_t rom_size;
+    uint8_t* eram;
+    uint64_t eram_size;
+    uint8_t* wram;   // 32768 bytes: eight 4 KiB banks
+    uint8_t* vram;   // 16384 bytes: two 8 KiB banks
+    uint8_t* oam;    // 160 bytes
+    uint8_t* hram;   // 127 bytes, 0xFF80-0xFFFE
+    uint8_t* io;     // 0xFF00-0xFF7F at 0..127, IE (0xFFFF) at 128
+
+    uint8_t rtc_seconds, rtc_minutes, rtc_hours, rtc_day_low, rtc_day_high;
+    uint8_t rtc_latched_seconds, rtc_latched_minutes, rtc_latched_hours;
+    uint8_t rtc_latched_day_low, rtc_latched_day_high;
+    uint8_t rtc_latch_state;
+    uint64_t rtc_cycle_accumulator;
+    uint8_t rtc_running;
+
+    GBPPU* ppu;
+    GBAudio* audio;
+    uint8_t spare_state;
+
+    GBPlatformCallbacks callbacks;
+    FILE* trace_file;
+    uint8_t trace_active;
+
+    // Set once execution has reached video RAM: the game has crashed, the
+    // machine stops executing and the front end can offer a save state.
+    uint8_t crashed;
+};
+
+constexpr uint32_t GB_CPU_HZ = 4194304;
+constexpr uint32_t GB_SCREEN_WIDTH = 160;
+constexpr uint32_t GB_SCREEN_HEIGHT = 144;
+constexpr uint32_t GB_WRAM_SIZE = 32768;
+constexpr uint32_t GB_VRAM_SIZE = 16384;
+constexpr uint32_t GB_OAM_SIZE = 160;
+constexpr uint32_t GB_HRAM_SIZE = 127;
+constexpr uint32_t GB_IO_SIZE = 129;
+constexpr uint32_t GB_IE_INDEX = 128;
+
+// I/O array indices (address - 0xFF00) the core touches by name.
+enum : uint8_t {
+    IO_P1 = 0x00, IO_SB = 0x01, IO_SC = 0x02, IO_DIV = 0x04, IO_TIMA = 0x05,
+    IO_TMA = 0x06, IO_TAC = 0x07, IO_IF = 0x0F, IO_STAT = 0x41, IO_LY = 0x44,
+    IO_KEY1 = 0x4D,
+};
+
+// --- Process-wide state -----------------------------------------------------
+
+extern uint64_t vexl_instruction_limit;   // 0 = no limit
+extern uint64_t vexl_instruction_count;
+extern bool vexl_trace_enabled;
+extern char* vexl_trace_filename;
+
+// Active-low joypad bytes written by the front end (0xFF = nothing pressed).
+extern uint8_t g_joypad_dpad;
+extern uint8_t g_joypad_buttons;
+
+// --- Context lifecycle ------------------------------------------------------
+
+GBContext* gb_context_create(const void* config);
+void gb_context_reset(GBContext* ctx, bool power_on);
+bool gb_context_load_rom(GBContext* ctx, const uint8_t* data, size_t size);
+bool gb_context_save_ram(GBContext* ctx);
+void gb_context_destroy(GBContext* ctx);
+void gb_set_platform_callbacks(GBContext* ctx, const GBPlatformCallbacks* table);
+void gb_audio_callback(GBContext* ctx, int16_t left, int16_t right);
+
+// The printable prefix of the header title, or "UNKNOWN_GAME"; `out` holds 17 bytes.
+void gb_game_name(const GBContext* ctx, char out[17]);
+// Advances the live clock by `seconds` with the cartridge's wrap rules.
+void gb_rtc_advance_seconds(GBContext* ctx, uint64_t seconds);
+
+// --- Memory map -------------------------------------------------------------
+
+uint8_t gb_read8(GBContext* ctx, uint16_t addr);
+void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value);
+uint16_t gb_read16(GBContext* ctx, uint16_t addr);
+void gb_write16(GBContext* ctx, uint16_t addr, uint16_t value);
+void gb_push16(GBContext* ctx, uint16_t value);
+uint16_t gb_pop16(GBContext* ctx);
+// Advances the picture unit to the current cycle count.
+void gb_sync_ppu(GBContext* ctx);
+
+// --- Timing and the frame loop ----------------------------------------------
+
+void gb_tick(GBContext* ctx, uint32_t n);
+void gb_add_cycles(GBContext* ctx, uint32_t n);
+uint32_t gb_step(GBContext* ctx);
+void gb_dispatch(GBContext* ctx, uint16_t addr);
+void gb_dispatch_call(GBContext* ctx, uint16_t addr);
+void gb_handle_interrupts(GBContext* ctx);
+uint32_t gb_run_frame(GBContext* ctx);
+void gb_reset_frame(GBContext* ctx);
+bool gb_frame_complete(const GBContext* ctx);
+uint32_t* gb_get_framebuffer(GBContext* ctx);
+void gb_halt(GBContext* ctx);
+void gb_stop(GBContext* ctx);
+bool gb_independent_sword_before_update(GBContext* ctx);
+void vexl_log_trace(GBContext* ctx, int bank, uint16_t addr);
+void vexl_set_trace_file(const char* path);
+void gb_dump_dtrace();
+
+// --- Interpreter and instruction helpers ------------------------------------
+
+int gb_interpret(GBContext* ctx, uint16_t addr);
+
+void gb_add8(GBContext* ctx, uint8_t v);
+void gb_adc8(GBContext* ctx, uint8_t v);
+void gb_sub8(GBContext* ctx, uint8_t v);
+void gb_sbc8(GBContext* ctx, uint8_t v);
+void gb_and8(GBContext* ctx, uint8_t v);
+void gb_or8(GBContext* ctx, uint8_t v);
+void gb_xor8(GBContext* ctx, uint8_t v);
+void gb_cp8(GBContext* ctx, uint8_t v);
+uint8_t gb_inc8(GBContext* ctx, uint8_t v);
+uint8_t gb_dec8(GBContext* ctx, uint8_t v);
+void gb_add16(GBContext* ctx, uint16_t v);
+void gb_add_sp(GBContext* ctx, int8_t e);
+uint16_t gb_ld_hl_sp_n(GBContext* ctx, int8_t e);
+uint8_t gb_rlc(GBContext* ctx, uint8_t v);
+uint8_t gb_rrc(GBContext* ctx, uint8_t v);
+uint8_t gb_rl(GBContext* ctx, uint8_t v);
+uint8_t gb_rr(GBContext* ctx, uint8_t v);
+uint8_t gb_sla(GBContext* ctx, uint8_t v);
+uint8_t gb_sra(GBContext* ctx, uint8_t v);
+uint8_t gb_srl(GBContext* ctx, uint8_t v);
+uint8_t gb_swap(GBContext* ctx, uint8_t v);
+void gb_bit(GBContext* ctx, int n, uint8_t v);
+void gb_rlca(GBContext* ctx);
+void gb_rrca(GBContext* ctx);
+void gb_rla(GBContext* ctx);
+void gb_rra(GBContext* ctx);
+void gb_daa(GBContext* ctx);
+uint16_t gb_ret(GBContext* ctx);
+uint16_t vexl_jump_hl(GBContext* ctx);
+void gb_rst(GBContext* ctx, uint16_t vector);
+
+extern const uint8_t OPCODE_CYCLES[256];
+extern const uint8_t CB_OPCODE_CYCLES[256];
+
+// Register pair views.
+inline uint16_t gb_af(const GBContext* c) { return uint16_t(c->a << 8 | c->f); }
+inline uint16_t gb_bc(const GBContext* c) { return uint16_t(c->b << 8 | c->c); }
+inline uint16_t gb_de(const GBContext* c) { return uint16_t(c->d << 8 | c->e); }
+inline uint16_t gb_hl(const GBContext* c) { return uint16_t(c->h << 8 | c->l); }
+inline void gb_set_bc(GBContext* c, uint16_t v) { c->b = uint8_t(v >> 8); c->c = uint8_t(v); }
+inline void gb_set_de(GBContext* c, uint16_t v) { c->d = uint8_t(v >> 8); c->e = uint8_t(v); }
+inline void gb_set_hl(GBContext* c, uint16_t v) { c->h = uint8_t(v >> 8); c->l = uint8_t(v); }

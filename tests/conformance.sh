@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs one free test ROM headless and passes when it reports a pass.
+# Exit 77 (skipped) when the test ROM folder is not there.
+set -u
+runner=$1 rom=$2 seconds=$3
+if [ ! -f "$rom" ]; then
+  echo "skipped: test ROM not found: $rom (the shared testroms folder is absent)"
+  exit 77
+fi
+out=$("$runner" --quiet --until-verdict --seconds "$seconds" "$rom")
+status=$?
+printf '%s\n' "$out"
+[ $status -eq 0 ] && printf '%s\n' "$out" | grep -qx 'verdict: pass'
