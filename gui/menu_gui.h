@@ -1,0 +1,117 @@
+// The GUI module's interface to the platform layer: start-up, the per-frame
+// draw, and the accessors through which the front end reads every user
+// setting. The settings themselves live in menu_gui_settings.cpp (no ImGui,
+// no SDL); the menus and windows in the other menu_gui*.cpp files.
+//
+// What the platform calls, and when:
+//   start-up   after the ImGui context and both SDL2 backends exist:
+//              menu_gui_init() (style, no ImGui ini file, loads "bindings.cfg"),
+//              then menu_gui_install_game_hooks() (editor pause and resource caps
+//              into the core's game-hook table; keeps every other entry).
+//   per frame  events go to ImGui_ImplSDL2_ProcessEvent directly (the GUI has no
+//              event function of its own); menu_gui_draw(ctx) once between the
+//              ImGui new-frame and render calls; the platform acts on the request
+//              flags afterwards and clears them.
+//   shutdown   nothing: the GUI holds no resource of its own. The platform shuts
+//              the ImGui backends down and destroys the ImGui context.
+//
+// Flags that mirror a u8 setting come back as int (non-zero = on).
+#pragma once
+
+#include <cstdint>
+
+struct GBContext;
+
+// One Game Boy button's keyboard binding: two SDL scancodes, -1 = none.
+// Readers treat any value outside 0..511 as unbound.
+struct MenuKeyBind {
+    int32_t key[2];
+};
+static_assert(sizeof(MenuKeyBind) == 8);
+
+// One Game Boy button's controller binding: two SDL game-controller buttons
+// (0..20, -1 = none), a game-controller axis (0..5, -1 = none) and the side of
+// that axis (+1 positive, -1 negative, 0 without an axis). Readers treat a
+// button outside 0..20 or an axis outside 0..5 as unbound.
+struct MenuPadBind {
+    int32_t button[2];
+    int32_t axis;
+    int32_t axis_dir;
+};
+static_assert(sizeof(MenuPadBind) == 16);
+
+// Game Boy buttons in binding order: Up, Down, Left, Right, A, B, Select, Start.
+constexpr int MENU_GB_BUTTONS = 8;
+extern const char* const gb_btn_names[MENU_GB_BUTTONS];
+
+// --- Lifecycle and drawing (ImGui side) -------------------------------------
+
+// Applies the GUI style, turns ImGui's own ini file off, sets the settings
+// file path next to the executable and loads it. Needs a current ImGui context.
+void menu_gui_init();
+// Builds one GUI frame: menu bar (while visible), open windows, FPS text, then
+// the automatic settings save. `ctx` may be null. Does not call ImGui's
+// NewFrame/Render itself.
+void menu_gui_draw(GBContext* ctx);
+
+// --- Settings file ----------------------------------------------------------
+
+void menu_gui_load_bindings();
+void menu_gui_save_bindings();
+
+// --- Window and bar state ---------------------------------------------------
+
+void menu_gui_toggle_bar();          // F1
+int menu_gui_bar_visible();
+void menu_gui_toggle_debug();        // F2
+void menu_gui_toggle_settings();     // Escape: closes the modal windows, or cancels a rebind
+int menu_gui_is_active();            // a window that owns the input is open
+int menu_gui_quit_requested();       // File > Quit was chosen
+
+// --- Display, sound and speed -----------------------------------------------
+
+int menu_gui_get_scale();            // 1..8
+void menu_gui_set_scale(int scale);  // no range check
+int menu_gui_get_speed_percent();    // 10..500
+int menu_gui_get_palette_idx();      // 0..3
+int menu_gui_get_vsync();
+int menu_gui_get_filter_mode();      // 0 nearest, 1 bilinear, 2 Scale2x (unchecked)
+int menu_gui_get_scanlines();
+int menu_gui_get_lcd_mode();         // 0 off, 1 light, 2 strong
+int menu_gui_get_show_fps();
+int menu_gui_get_volume();           // 0..100
+float menu_gui_get_master_volume();  // 0.0 while muted, else volume / 100
+
+// --- Save states ------------------------------------------------------------
+
+int menu_gui_get_auto_save();        // autosave minutes > 0
+int menu_gui_autosave_minutes();     // 0, 1, 2, 5, 10 or 15
+int menu_gui_save_state_requested();
+int menu_gui_load_state_requested();
+void menu_gui_clear_save_state_request();
+void menu_gui_clear_load_state_request();
+
+// --- Input ------------------------------------------------------------------
+
+const MenuKeyBind* menu_gui_get_key_binds();  // MENU_GB_BUTTONS entries
+const MenuPadBind* menu_gui_get_pad_binds();  // MENU_GB_BUTTONS entries
+float menu_gui_get_deadzone();                // fraction of the axis range
+
+int menu_gui_extra_items_enabled();
+int menu_gui_extra_indicators_enabled();
+int menu_gui_get_extra_x_item();
+int menu_gui_get_extra_y_item();
+int menu_gui_get_extra_r_item();
+int menu_gui_get_extra_l_item();
+
+// --- Calls from the core (through core/game_hooks.h) ------------------------
+
+// True while a window that freezes the machine is open (Linked Game, either
+// item editor).
+bool menu_gui_editor_paused();
+// The byte to store for a game write to a capped resource address.
+uint8_t menu_gui_cap_resource_write(GBContext* ctx, uint16_t addr, uint8_t value);
+uint8_t menu_gui_cap_satchel(GBContext* ctx, uint16_t addr, uint8_t value);
+// Puts the three functions above into the core's game-hook table, keeping the
+// entries others installed (the extra item buttons).
+void menu_gui_install_game_hooks();
