@@ -1,0 +1,101 @@
+// The settings store behind menu_gui.h: every user setting and window-open
+// flag the GUI edits in place, and the "bindings.cfg" reader and writer.
+// Plain C++ with no ImGui and no SDL, so it links into quarnel_models and is
+// tested without a window. The platform reads these only through menu_gui.h.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/menu_gui.h"
+
+// The main settings record, fields in their fixed order.
+struct MenuSettings {
+    uint8_t quit_requested;
+    uint8_t show_debug;
+    uint8_t show_about;
+    uint8_t show_controller;
+    int32_t scale;              // 1..8
+    uint8_t vsync;
+    int32_t filter;             // 0 nearest, 1 bilinear, 2 Scale2x
+    uint8_t scanlines;
+    int32_t palette;            // 0..3
+    int32_t volume;             // 0..100
+    uint8_t mute;               // not persisted
+    uint8_t channels[4];        // Sound menu channel items; not persisted
+    int32_t speed_percent;      // 10..500
+    uint8_t show_fps;
+    uint8_t cheats[5];          // Debug window cheats; not persisted
+    uint8_t save_state_request; // one-shot, cleared by the platform
+    uint8_t load_state_request; // one-shot, cleared by the platform
+};
+
+enum MenuCheat : int {
+    CHEAT_INVINCIBLE = 0,
+    CHEAT_MAX_RUPEES = 1,
+    CHEAT_MAX_BOMBS = 2,
+    CHEAT_MAX_ARROWS = 3,
+    CHEAT_MAX_MAGIC_POWDER = 4,
+};
+
+extern MenuSettings g_menu;
+extern int32_t g_autosave_minutes;   // 0 (off), 1, 2, 5, 10, 15
+extern int32_t g_lcd_mode;           // 0 off, 1 light, 2 strong
+extern uint8_t g_menu_bar_visible;
+extern uint8_t g_extra_items_enabled;
+extern uint8_t g_extra_indicators;
+extern int32_t g_extra_x_item;
+extern int32_t g_extra_y_item;
+extern int32_t g_extra_r_item;
+extern int32_t g_extra_l_item;
+extern float g_deadzone;
+extern MenuKeyBind g_key_binds[MENU_GB_BUTTONS];
+extern MenuPadBind g_pad_binds[MENU_GB_BUTTONS];
+
+// Window-open flags that are not part of g_menu.
+extern uint8_t show_autosaves;
+extern uint8_t show_save_slots;
+extern bool show_seasons_editor;
+extern bool show_ages_editor;
+extern bool show_linked_menu;
+// The item editors' "draft holds a reading of the current game" flags;
+// closing an editor from the menu or with Escape clears them.
+extern bool editor_draft_ready;
+extern bool ages_ui_draft_ready;
+
+// Controller rebinding: the Game Boy button waiting for a new binding (-1
+// when none) and Escape's request to cancel that wait.
+extern int32_t g_rebind_btn;
+extern uint8_t g_rebind_cancel_requested;
+
+// The autosave intervals the GUI offers, in minutes.
+constexpr int AUTOSAVE_CHOICES[6] = {0, 1, 2, 5, 10, 15};
+
+// True for an item id one of the two games can put on an extra button.
+bool menu_gui_valid_extra_item(int id);
+// "Reset Defaults" of the controller window: bindings, dead zone and the
+// extra-button settings go back to their initial values.
+void menu_gui_reset_input_defaults();
+// Every setting, flag and the automatic-save memory back to the values of a
+// fresh start. For tests.
+void menu_gui_settings_reset_all();
+
+// --- Settings file ----------------------------------------------------------
+
+// Where menu_gui_load_bindings / menu_gui_save_bindings look: `dir` (ending in
+// a path separator) followed by "bindings.cfg", or the bare name when `dir`
+// is null, empty or too long for the path buffer.
+void menu_gui_settings_set_dir(const char* dir);
+const char* menu_gui_settings_path();
+
+// Read / write one settings file. Reading a missing file changes nothing and
+// returns false; writing returns true only when the whole file was written.
+bool menu_gui_settings_read(const char* path);
+bool menu_gui_settings_write(const char* path);
+
+// Hash of the sixteen persisted display, sound, autosave and extra-button
+// settings (not the bindings or the dead zone).
+uint32_t menu_gui_settings_fingerprint();
+// End of a GUI frame: writes the settings file when the fingerprint changed
+// since the previous frame. The first call only remembers it. Returns true
+// when it wrote.
+bool menu_gui_settings_frame_end();
