@@ -1,13 +1,262 @@
-// Placeholder until the picture unit lands.
+// Picture unit timing and registers: the mode sequence of each line, the STAT
+// interrupt line, VBlank, OAM DMA, palette memory and the HBlank half of VRAM
+// DMA. Drawing a line lives in ppu_render.cpp.
 #include "core/ppu.h"
+
 #include <cstring>
+
+#include "core/vexl.h"
+#include "trace/hwtrace.h"
+
+// Light green to near black, the classic handheld's four shades.
 const uint32_t dmg_palette[4] = {0xFFE0F8D0, 0xFF88C070, 0xFF346856, 0xFF081820};
-void ppu_init(GBPPU* p) { std::memset(p, 0, sizeof *p); p->lcdc = 0x91; p->mode = 1; p->ly = 144; }
-void ppu_reset(GBPPU* p) { ppu_init(p); }
-void ppu_tick(GBPPU*, GBContext*, uint32_t) {}
-uint8_t ppu_read_register(GBPPU*, uint16_t) { return 0xFF; }
-void ppu_write_register(GBPPU*, GBContext*, uint16_t, uint8_t) {}
-bool ppu_frame_ready(const GBPPU* p) { return p->frame_ready; }
-void ppu_clear_frame_ready(GBPPU* p) { p->frame_ready = 0; }
-uint32_t* ppu_get_framebuffer(GBPPU* p) { return p->framebuffer; }
-void ppu_render_scanline(GBPPU*, GBContext*) {}
+
+namespace {
+
+// Dots per mode; a visible line is 80 + 172 + 204 = 456 dots, as is a VBlank line.
+constexpr uint32_t OAM_SCAN_DOTS = 80;
+constexpr uint32_t DRAWING_DOTS = 172;
+constexpr uint32_t HBLANK_DOTS = 204;
+constexpr uint32_t LINE_DOTS = 456;
+constexpr uint8_t FIRST_VBLANK_LINE = 144;
+constexpr uint8_t LAST_LINE = 153;
+
+constexpr uint8_t LCDC_ON = 0x80;
+constexpr uint8_t IF_VBLANK = 0x01;
+constexpr uint8_t IF_STAT = 0x02;
+
+void fill_light(GBPPU* ppu) {
+    for (uint32_t& px : ppu->framebuffer) px = dmg_palette[0];
+}
+
+// Mode bits and the LY = LYC flag, mirrored into the I/O bytes the memory map
+// reads for OAM access rights.
+void update_stat(GBPPU* ppu, GBContext* ctx) {
+    uint8_t s = uint8_t((ppu->stat & 0xF8) | (ppu->mode & 3));
+    if (ppu->ly == ppu->lyc) s |= 0x04;
+    ppu->stat = s;
+    ctx->io[IO_STAT] = s;
+    ctx->io[IO_LY] = ppu->ly;
+}
+
+// The four STAT sources are ORed into one line; only its rising edge requests
+// the interrupt, so overlapping sources request it once.
+void test_stat_line(GBPPU* ppu, GBContext* ctx) {
+    const uint8_t s = ppu->stat;
+    const uint32_t m = ppu->mode;
+    const bool high = ((s & 0x08) && m == 0) || ((s & 0x10) && m == 1) ||
+                      ((s & 0x20) && m == 2) || ((s & 0x40) && (s & 0x04));
+    if (high && !ppu->stat_line) ctx->io[IO_IF] |= IF_STAT;
+    ppu->stat_line = high ? 1 : 0;
+}
+
+void hblank_dma_block(GBPPU* ppu, GBContext* ctx) {
+    uint8_t* bank = ctx->vram + (ctx->vram_bank & 1) * 0x2000;
+    for (uint16_t i = 0; i < 16; ++i) {
+        const uint8_t byte = gb_read8(ctx, uint16_t(ppu->hdma_source + i));
+        bank[((ppu->hdma_dest | 0x8000) + i) & 0x1FFF] = byte;
+    }
+    ppu->hdma_source = uint16_t(ppu->hdma_source + 16);
+    ppu->hdma_dest = uint16_t((ppu->hdma_dest + 16) & 0x1FFF);
+    if (ppu->hdma_remaining != 0) {
+        --ppu->hdma_remaining;
+    } else {
+        ppu->hdma_remaining = 0xFF;
+        ppu->hdma_active = 0;
+    }
+}
+
+void enter_vblank(GBPPU* ppu, GBContext* ctx) {
+    ppu->mode = 1;
+    if (!ppu->frame_ready) {
+        if (!ppu->cgb_mode) {
+            for (size_t i = 0; i < sizeof ppu->index_buffer; ++i)
+                ppu->framebuffer[i] = dmg_palette[ppu->index_buffer[i] & 3];
+        }
+        ppu->frame_ready = 1;
+        ctx->frame_done = 1;
+    }
+    hwtrace_vblank(ctx);
+    ctx->io[IO_IF] |= IF_VBLANK;
+    update_stat(ppu, ctx);
+    test_stat_line(ppu, ctx);
+}
+
+}  // namespace
+
+void ppu_init(GBPPU* ppu) {
+    std::memset(ppu, 0, sizeof *ppu);
+    ppu_reset(ppu);
+}
+
+void ppu_reset(GBPPU* ppu) {
+    const uint8_t stat_line = ppu->stat_line;
+    ppu->lcdc = 0x91;
+    ppu->stat = 0;
+    ppu->scy = ppu->scx = 0;
+    ppu->ly = FIRST_VBLANK_LINE;
+    ppu->lyc = 0;
+    ppu->dma = 0;
+    ppu->bgp = 0xFC;
+    ppu->obp0 = ppu->obp1 = 0;
+    ppu->wy = ppu->wx = 0;
+    ppu->bcps = ppu->ocps = 0;
+    std::memset(ppu->bg_palette, 0xFF, sizeof ppu->bg_palette);
+    std::memset(ppu->obj_palette, 0xFF, sizeof ppu->obj_palette);
+    ppu->hdma_source = ppu->hdma_dest = 0;
+    ppu->hdma_remaining = 0xFF;
+    ppu->hdma_active = 0;
+    ppu->cgb_mode = 1;
+    ppu->stat_line = stat_line;
+    std::memset(ppu->pad0, 0, sizeof ppu->pad0);
+    ppu->mode = 1;
+    ppu->dots = 0;
+    ppu->window_line = 0;
+    ppu->window_triggered = 0;
+    std::memset(ppu->index_buffer, 0, sizeof ppu->index_buffer);
+    std::memset(ppu->pad1, 0, sizeof ppu->pad1);
+    fill_light(ppu);
+    ppu->frame_ready = 0;
+    std::memset(ppu->pad2, 0, sizeof ppu->pad2);
+}
+
+// Called with at most 4 dots after every instruction: every mode lasts at
+// least 80 dots, so one transition per call is enough and the excess carries.
+void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
+    if (!(ppu->lcdc & LCDC_ON)) return;
+    ppu->dots += dots;
+    switch (ppu->mode) {
+    case 2:
+        if (ppu->dots < OAM_SCAN_DOTS) return;
+        ppu->dots -= OAM_SCAN_DOTS;
+        ppu->mode = 3;
+        update_stat(ppu, ctx);
+        return;
+    case 3:
+        if (ppu->dots < DRAWING_DOTS) return;
+        ppu->dots -= DRAWING_DOTS;
+        ppu_render_scanline(ppu, ctx);
+        if (ppu->hdma_active) hblank_dma_block(ppu, ctx);
+        ppu->mode = 0;
+        update_stat(ppu, ctx);
+        hwtrace_scanline(ctx, ppu->ly);
+        test_stat_line(ppu, ctx);
+        return;
+    case 0:
+        if (ppu->dots < HBLANK_DOTS) return;
+        ppu->dots -= HBLANK_DOTS;
+        ++ppu->ly;
+        if (ppu->ly < FIRST_VBLANK_LINE) {
+            ppu->mode = 2;
+            update_stat(ppu, ctx);
+            test_stat_line(ppu, ctx);
+        } else {
+            enter_vblank(ppu, ctx);
+        }
+        return;
+    case 1:
+        if (ppu->dots < LINE_DOTS) return;
+        ppu->dots -= LINE_DOTS;
+        if (ppu->ly < LAST_LINE) {
+            ++ppu->ly;
+        } else {
+            ppu->ly = 0;
+            ppu->window_line = 0;
+            ppu->window_triggered = 0;
+            ppu->mode = 2;
+        }
+        update_stat(ppu, ctx);
+        test_stat_line(ppu, ctx);
+        return;
+    default:
+        // Only a damaged snapshot gets here: restart the line as HBlank.
+        ppu->mode = 0;
+        ppu->dots = 0;
+        return;
+    }
+}
+
+uint8_t ppu_read_register(GBPPU* ppu, uint16_t addr) {
+    switch (addr) {
+    case 0xFF40: return ppu->lcdc;
+    case 0xFF41: return uint8_t(ppu->stat | 0x80);
+    case 0xFF42: return ppu->scy;
+    case 0xFF43: return ppu->scx;
+    case 0xFF44: return ppu->ly;
+    case 0xFF45: return ppu->lyc;
+    case 0xFF46: return ppu->dma;
+    case 0xFF47: return ppu->bgp;
+    case 0xFF48: return ppu->obp0;
+    case 0xFF49: return ppu->obp1;
+    case 0xFF4A: return ppu->wy;
+    case 0xFF4B: return ppu->wx;
+    case 0xFF68: return ppu->bcps;
+    case 0xFF69: return ppu->bg_palette[ppu->bcps & 0x3F];
+    case 0xFF6A: return ppu->ocps;
+    case 0xFF6B: return ppu->obj_palette[ppu->ocps & 0x3F];
+    default: return 0xFF;
+    }
+}
+
+namespace {
+
+// Palette data port: bits 0-5 of the index select the byte, bit 7 advances it
+// after each write. The increment is plain byte arithmetic, so a carry out of
+// bit 5 lands in bit 6.
+void write_palette(uint8_t* memory, uint8_t* index, uint8_t value) {
+    memory[*index & 0x3F] = value;
+    if (*index & 0x80) *index = uint8_t((*index + 1) | 0x80);
+}
+
+}  // namespace
+
+void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value) {
+    switch (addr) {
+    case 0xFF40:
+        if ((ppu->lcdc & LCDC_ON) && !(value & LCDC_ON)) {
+            // Off: the line counter stops at 0 and the unit restarts in HBlank
+            // of line 0 when switched on again. STAT keeps its mode bits.
+            ppu->ly = 0;
+            ppu->window_line = 0;
+            ppu->window_triggered = 0;
+            ppu->mode = 0;
+            ppu->dots = 0;
+            ctx->io[IO_LY] = 0;
+            ppu->frame_ready = 0;
+        }
+        ppu->lcdc = value;
+        return;
+    case 0xFF41: ppu->stat = uint8_t((value & 0x78) | (ppu->stat & 0x07)); return;
+    case 0xFF42: ppu->scy = value; return;
+    case 0xFF43: ppu->scx = value; return;
+    case 0xFF45:
+        ppu->lyc = value;
+        if (ppu->lcdc & LCDC_ON) {
+            update_stat(ppu, ctx);
+            test_stat_line(ppu, ctx);
+        }
+        return;
+    case 0xFF46:
+        // The whole transfer happens at once; the CPU is not held off the bus.
+        ppu->dma = value;
+        for (uint16_t i = 0; i < GB_OAM_SIZE; ++i)
+            ctx->oam[i] = gb_read8(ctx, uint16_t(value << 8 | i));
+        return;
+    case 0xFF47: ppu->bgp = value; return;
+    case 0xFF48: ppu->obp0 = value; return;
+    case 0xFF49: ppu->obp1 = value; return;
+    case 0xFF4A: ppu->wy = value; return;
+    case 0xFF4B: ppu->wx = value; return;
+    case 0xFF68: ppu->bcps = value; return;
+    case 0xFF69: write_palette(ppu->bg_palette, &ppu->bcps, value); return;
+    case 0xFF6A: ppu->ocps = value; return;
+    case 0xFF6B: write_palette(ppu->obj_palette, &ppu->ocps, value); return;
+    default: return;  // LY (0xFF44) and everything else is read-only here
+    }
+}
+
+bool ppu_frame_ready(const GBPPU* ppu) { return ppu->frame_ready != 0; }
+
+void ppu_clear_frame_ready(GBPPU* ppu) { ppu->frame_ready = 0; }
+
+uint32_t* ppu_get_framebuffer(GBPPU* ppu) { return ppu->framebuffer; }

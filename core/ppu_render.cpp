@@ -1,0 +1,189 @@
+// The scanline renderer: composes one finished line of background, window and
+// objects from video RAM, OAM and the LCD registers as they are when the
+// line's drawing period ends. One pass over 160 columns plus at most ten
+// objects, no allocation.
+#include <cstdint>
+
+#include "core/ppu.h"
+#include "core/vexl.h"
+
+namespace {
+
+constexpr int WIDTH = 160;
+constexpr int HEIGHT = 144;
+constexpr uint32_t BANK1 = 0x2000;
+constexpr int MAX_OBJECTS_PER_LINE = 10;
+
+// LCDC bits.
+constexpr uint8_t LCDC_BG = 0x01;  // DMG: background on; colour: objects may yield to it
+constexpr uint8_t LCDC_OBJ = 0x02;
+constexpr uint8_t LCDC_TALL_OBJ = 0x04;
+constexpr uint8_t LCDC_BG_MAP = 0x08;
+constexpr uint8_t LCDC_UNSIGNED_TILES = 0x10;
+constexpr uint8_t LCDC_WINDOW = 0x20;
+constexpr uint8_t LCDC_WINDOW_MAP = 0x40;
+
+// Tile attribute and object attribute bits.
+constexpr uint8_t ATTR_BANK = 0x08;
+constexpr uint8_t ATTR_DMG_PALETTE = 0x10;
+constexpr uint8_t ATTR_HFLIP = 0x20;
+constexpr uint8_t ATTR_VFLIP = 0x40;
+constexpr uint8_t ATTR_PRIORITY = 0x80;
+
+// A 15-bit colour (red in the low bits) widened to 0xAARRGGBB; each 5-bit
+// channel repeats its top bits so 31 becomes 255.
+uint32_t convert_colour(const uint8_t* palette_memory, unsigned entry) {
+    const unsigned w = palette_memory[entry * 2] | palette_memory[entry * 2 + 1] << 8;
+    const unsigned r = w & 0x1F, g = (w >> 5) & 0x1F, b = (w >> 10) & 0x1F;
+    const unsigned r8 = (r << 3) | (r >> 2), g8 = (g << 3) | (g >> 2), b8 = (b << 3) | (b >> 2);
+    return 0xFF000000u | r8 << 16 | g8 << 8 | b8;
+}
+
+void convert_palettes(const uint8_t* palette_memory, uint32_t out[32]) {
+    for (unsigned i = 0; i < 32; ++i) out[i] = convert_colour(palette_memory, i);
+}
+
+struct Line {
+    GBPPU* ppu;
+    const uint8_t* vram;
+    bool cgb;
+    uint8_t* index_row;
+    uint32_t* frame_row;
+    uint8_t priority[WIDTH];  // background colour number, bit 7 = tile priority
+    uint32_t bg_argb[32];
+};
+
+// Draws columns [x0, x1) from one tile map. `column` is the map column of x0;
+// it advances one per pixel and wraps at 256. Tile data is fetched once per
+// tile, not per pixel.
+void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
+    const GBPPU* ppu = line.ppu;
+    const uint8_t* vram = line.vram;
+    const uint32_t map_row = map_offset + (row >> 3) * 32;
+    uint8_t lo = 0, hi = 0, attr = 0;
+    for (int x = x0; x < x1; ++x, ++column) {
+        const unsigned c = column & 0xFF;
+        if (x == x0 || (c & 7) == 0) {
+            const uint32_t map_index = map_row + (c >> 3);
+            const uint8_t tile = vram[map_index];
+            attr = line.cgb ? vram[BANK1 + map_index] : 0;
+            const uint32_t tile_offset = (ppu->lcdc & LCDC_UNSIGNED_TILES)
+                                             ? uint32_t(tile) * 16
+                                             : uint32_t(0x1000 + int(int8_t(tile)) * 16);
+            const unsigned tile_row = (attr & ATTR_VFLIP) ? 7 - (row & 7) : (row & 7);
+            const uint8_t* data = vram + ((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row * 2;
+            lo = data[0];
+            hi = data[1];
+        }
+        const unsigned bit = (attr & ATTR_HFLIP) ? (c & 7) : 7 - (c & 7);
+        const uint8_t colour = uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
+        if (line.cgb) {
+            line.index_row[x] = colour;
+            line.frame_row[x] = line.bg_argb[(attr & 7) * 4 + colour];
+            line.priority[x] = uint8_t(colour | (attr & ATTR_PRIORITY));
+        } else {
+            line.index_row[x] = (ppu->bgp >> (colour * 2)) & 3;
+            line.priority[x] = colour;
+        }
+    }
+}
+
+void draw_background_and_window(Line& line) {
+    GBPPU* ppu = line.ppu;
+    const int ly = ppu->ly;
+    if (!line.cgb && !(ppu->lcdc & LCDC_BG)) {
+        // The DMG background switch blanks background and window alike.
+        for (int x = 0; x < WIDTH; ++x) line.index_row[x] = 0;
+        return;
+    }
+    const bool window_on = (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ly >= ppu->wy;
+    // wx is the window's left edge plus 7; below 7 the window starts off-screen left.
+    const int window_left = ppu->wx - 7;
+    const int window_start = window_on ? (window_left < 0 ? 0 : window_left) : WIDTH;
+    if (window_on) ppu->window_triggered = 1;
+
+    const uint32_t bg_map = (ppu->lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
+    draw_tiles(line, 0, window_start, bg_map, ppu->scx, (ly + ppu->scy) & 0xFF);
+    if (window_on) {
+        const uint32_t window_map = (ppu->lcdc & LCDC_WINDOW_MAP) ? 0x1C00 : 0x1800;
+        draw_tiles(line, window_start, WIDTH, window_map, unsigned(window_start - window_left),
+                   ppu->window_line);
+        // The window keeps its own line count, so lines where it was hidden
+        // do not skip rows of it.
+        ++ppu->window_line;
+    }
+}
+
+void draw_object(Line& line, const uint8_t* entry, int top, int height, const uint32_t* obj_argb) {
+    GBPPU* ppu = line.ppu;
+    const int ox = entry[1];
+    const uint8_t attr = entry[3];
+    int row = ppu->ly - top;
+    if (attr & ATTR_VFLIP) row = height - 1 - row;
+    unsigned tile = entry[2];
+    if (height == 16) tile &= 0xFE;
+    const uint32_t bank = (line.cgb && (attr & ATTR_BANK)) ? BANK1 : 0;
+    const uint8_t* data = line.vram + bank + tile * 16 + unsigned(row) * 2;
+    const uint8_t lo = data[0], hi = data[1];
+    const bool bg_may_win = (ppu->lcdc & LCDC_BG) != 0;
+    const uint8_t dmg_palette_reg = (attr & ATTR_DMG_PALETTE) ? ppu->obp1 : ppu->obp0;
+
+    for (int p = 0; p < 8; ++p) {
+        const int x = ox - 8 + p;
+        if (x < 0 || x >= WIDTH) continue;
+        const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(p) : 7u - unsigned(p);
+        const uint8_t colour = uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
+        if (colour == 0) continue;  // transparent
+        const uint8_t under = line.priority[x];
+        if (line.cgb) {
+            if (bg_may_win && (under & 3) && ((attr & ATTR_PRIORITY) || (under & ATTR_PRIORITY))) continue;
+            line.index_row[x] = colour;
+            line.frame_row[x] = obj_argb[(attr & 7) * 4 + colour];
+        } else {
+            if ((attr & ATTR_PRIORITY) && under != 0) continue;
+            line.index_row[x] = (dmg_palette_reg >> (colour * 2)) & 3;
+        }
+    }
+}
+
+void draw_objects(Line& line, const uint8_t* oam) {
+    GBPPU* ppu = line.ppu;
+    const int ly = ppu->ly;
+    const int height = (ppu->lcdc & LCDC_TALL_OBJ) ? 16 : 8;
+    // OAM order picks the first ten objects on the line, off-screen ones
+    // included.
+    int selected[MAX_OBJECTS_PER_LINE];
+    int count = 0;
+    for (int i = 0; i < 40 && count < MAX_OBJECTS_PER_LINE; ++i) {
+        const int top = oam[i * 4] - 16;
+        if (ly >= top && ly < top + height) selected[count++] = i;
+    }
+    if (count == 0) return;
+    uint32_t obj_argb[32];
+    if (line.cgb) convert_palettes(ppu->obj_palette, obj_argb);
+    // Drawn last to first so the lowest OAM index ends up on top, whatever
+    // the x coordinates; object pixels never enter the priority buffer.
+    for (int k = count - 1; k >= 0; --k) {
+        const uint8_t* entry = oam + selected[k] * 4;
+        draw_object(line, entry, entry[0] - 16, height, obj_argb);
+    }
+}
+
+}  // namespace
+
+void ppu_render_scanline(GBPPU* ppu, GBContext* ctx) {
+    const int ly = ppu->ly;
+    if (ly >= HEIGHT) return;  // only reachable from a damaged snapshot
+    Line line;
+    line.ppu = ppu;
+    line.vram = ctx->vram;
+    line.cgb = ppu->cgb_mode != 0;
+    line.index_row = ppu->index_buffer + ly * WIDTH;
+    line.frame_row = ppu->framebuffer + ly * WIDTH;
+    for (uint8_t& p : line.priority) p = 0;
+    if (line.vram == nullptr || ctx->oam == nullptr) return;
+    if (line.cgb) convert_palettes(ppu->bg_palette, line.bg_argb);
+
+    draw_background_and_window(line);
+    if (ppu->lcdc & LCDC_OBJ) draw_objects(line, ctx->oam);
+}
