@@ -3,7 +3,11 @@
 #include "core/game_hooks.h"
 #include "gui/menu_gui_settings.h"
 
-bool menu_gui_editor_paused() { return show_linked_menu || show_seasons_editor || show_ages_editor; }
+// The machine freezes while the Linked Game window or an item editor is
+// open (show_linked_menu, show_seasons_editor, show_ages_editor). Those
+// windows are not drawn in this build, so their flags must not stop the
+// game behind nothing the user can see.
+bool menu_gui_editor_paused() { return false; }
 
 // The caps hold a resource at the top value an item editor can set. They
 // act only on a ROM the editors' digest check accepts; this build has no

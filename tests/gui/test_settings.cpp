@@ -323,11 +323,11 @@ TEST(SettingsStore, EscapeClosesInputWindowsButNotSlotsOrViewer) {
     ages_ui_draft_ready = true;
     g_menu.show_debug = g_menu.show_about = g_menu.show_controller = 1;
     EXPECT_TRUE(menu_gui_is_active());
-    EXPECT_TRUE(menu_gui_editor_paused());
 
     menu_gui_toggle_settings();
     EXPECT_FALSE(menu_gui_is_active());
-    EXPECT_FALSE(menu_gui_editor_paused());
+    EXPECT_FALSE(show_linked_menu);
+    EXPECT_FALSE(show_seasons_editor);
     EXPECT_FALSE(editor_draft_ready);
     EXPECT_FALSE(ages_ui_draft_ready);
     EXPECT_EQ(show_save_slots, 1);
@@ -376,14 +376,9 @@ TEST(SettingsStore, InstallingGameHooksKeepsOtherEntries) {
     menu_gui_install_game_hooks();
     EXPECT_EQ(g_game_hooks.independent_sword_enter, &fake_sword_enter);
     EXPECT_EQ(g_game_hooks.editor_paused, &menu_gui_editor_paused);
-
-    menu_gui_settings_reset_all();
-    EXPECT_FALSE(gb_hook_editor_paused());
-    show_ages_editor = true;
-    EXPECT_TRUE(gb_hook_editor_paused());
-    EXPECT_EQ(gb_hook_cap_resource_write(nullptr, 0xC6A3, 0x44), 0x44);
+    EXPECT_EQ(g_game_hooks.cap_resource_write, &menu_gui_cap_resource_write);
+    EXPECT_EQ(g_game_hooks.cap_satchel, &menu_gui_cap_satchel);
     gb_set_game_hooks(nullptr);
-    menu_gui_settings_reset_all();
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+// GUI start-up and the per-frame order of everything the GUI draws.
+#include "gui/menu_gui.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include "gui/menu_gui_internal.h"
+#include "gui/menu_gui_settings.h"
+
+void menu_gui_init() {
+    menu_gui_apply_style();
+    // Window layout is not remembered between runs.
+    ImGui::GetIO().IniFilename = nullptr;
+
+    // The settings file lives next to the executable; without a base path
+    // it is looked up in the working directory.
+    char* base = SDL_GetBasePath();
+    menu_gui_settings_set_dir(base);
+    if (base) SDL_free(base);
+    menu_gui_load_bindings();
+}
+
+void menu_gui_draw(GBContext* ctx) {
+    if (g_menu_bar_visible) menu_gui_draw_main_bar(ctx);
+
+    // The About window stays drawn while the bar is hidden, as do all
+    // windows opened from it.
+    if (g_menu.show_about) menu_gui_draw_about();
+
+    menu_gui_settings_frame_end();
+}

@@ -1,0 +1,27 @@
+// Help > About.
+#include <imgui.h>
+
+#include "gui/menu_gui_internal.h"
+#include "gui/menu_gui_settings.h"
+
+void menu_gui_draw_about() {
+    ImGui::SetNextWindowSize(ImVec2(440.0f, 340.0f), ImGuiCond_FirstUseEver);
+    bool open = g_menu.show_about != 0;
+    if (ImGui::Begin("About", &open)) {
+        ImGui::TextUnformatted("Quarnel Portable v0.2.0-beta");
+        ImGui::TextUnformatted("Oracle of Ages and Oracle of Seasons");
+        ImGui::Separator();
+        ImGui::Spacing();
+        ImGui::TextWrapped("An interpreter-based player for your own supported USA ROMs.");
+        ImGui::TextWrapped("F1 > Controller: enable extra item buttons and assign X/Y/L/R.");
+        ImGui::Spacing();
+        ImGui::TextUnformatted("Credits");
+        ImGui::BulletText("Oracle of Ages and Oracle of Seasons (c) 2001 Nintendo / Capcom");
+        ImGui::BulletText("Runtime: tarnlift and contributors");
+        ImGui::BulletText("SDL2 and Dear ImGui");
+        ImGui::BulletText("Linked-secret codec: its original authors and contributors");
+        ImGui::TextWrapped("Additional attribution and license notices are included with this application.");
+    }
+    ImGui::End();
+    g_menu.show_about = open;
+}

@@ -1,0 +1,194 @@
+// The main menu bar: File, Config, Graphics, Sound, Tools, Controller and
+// Help, and the FPS text at its right end. Shortcut texts are only shown;
+// the keys themselves are handled by the platform's event loop.
+#include <cstdio>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "app/quarnel_rom.h"
+#include "core/vexl.h"
+#include "gui/menu_gui_internal.h"
+#include "gui/menu_gui_settings.h"
+#include "platform/platform_sdl.h"
+
+namespace {
+
+constexpr uint64_t ORACLE_ROM_SIZE = 0x100000;
+
+// A game's ROM digest check, computed once per ROM buffer.
+struct RomCheck {
+    const char* digest;
+    const uint8_t* cached;
+    bool supported;
+};
+
+RomCheck g_seasons_rom = {"ba1268290fb2b1b70505d2d7b5825fc8a4816a4b", nullptr, false};
+RomCheck g_ages_rom = {"880374fb978b18af4aa529e2e32f7ffb4d7dd2f4", nullptr, false};
+
+// Visibility of the asset viewer, which draws itself when it is open.
+bool g_asset_viewer_visible = false;
+
+bool rom_supported(const GBContext* ctx, RomCheck& check) {
+    if (!ctx || !ctx->rom || ctx->rom_size != ORACLE_ROM_SIZE) return false;
+    if (check.cached != ctx->rom) {
+        char hex[41];
+        quarnel_sha1(ctx->rom, ORACLE_ROM_SIZE, hex);
+        check.cached = ctx->rom;
+        check.supported = std::string_view(hex) == check.digest;
+    }
+    return check.supported;
+}
+
+// One radio-style submenu: the item whose value equals *value is ticked;
+// choosing an item stores its value.
+void choice_menu(const char* title, const char* const* labels, int count, int32_t* value) {
+    if (!ImGui::BeginMenu(title)) return;
+    for (int i = 0; i < count; ++i) {
+        if (ImGui::MenuItem(labels[i], nullptr, *value == i)) *value = i;
+    }
+    ImGui::EndMenu();
+}
+
+void draw_file_menu() {
+    if (!ImGui::BeginMenu("File")) return;
+    if (ImGui::MenuItem("Autosaves...")) show_autosaves = 1;
+    if (ImGui::MenuItem("Save Slots...")) show_save_slots = 1;
+    ImGui::Text("Selected slot: %d", gb_slots_selected());
+    if (ImGui::MenuItem("Save State", "F5")) g_menu.save_state_request = 1;
+    if (ImGui::MenuItem("Load State", "F7")) g_menu.load_state_request = 1;
+    ImGui::Separator();
+    if (ImGui::MenuItem("Quit")) {
+        menu_gui_save_bindings();
+        g_menu.quit_requested = 1;
+    }
+    ImGui::EndMenu();
+}
+
+void draw_config_menu() {
+    if (!ImGui::BeginMenu("Config")) return;
+    draw_autosave_interval();
+    if (ImGui::MenuItem("View Autosaves...")) show_autosaves = 1;
+    menu_gui_toggle_item("Show FPS", nullptr, &g_menu.show_fps);
+    ImGui::Separator();
+
+    // The typed speed applies only on Enter, clamped to what the pacing
+    // code supports.
+    int speed = g_menu.speed_percent;
+    ImGui::SetNextItemWidth(130.0f);
+    if (ImGui::InputInt("Game speed (%)", &speed, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        g_menu.speed_percent = speed < 10 ? 10 : speed > 500 ? 500 : speed;
+    }
+    ImGui::TextDisabled("Slow down or speed up: 10-500%%. Press Enter.");
+    ImGui::TextDisabled("25%% quarter | 50%% half | 100%% normal");
+    ImGui::TextDisabled("200%% double | 500%% five times");
+    if (ImGui::MenuItem("Reset to Normal (100%)")) g_menu.speed_percent = 100;
+    ImGui::Separator();
+    menu_gui_toggle_item("Debug Window", "F2", &g_menu.show_debug);
+    ImGui::EndMenu();
+}
+
+void draw_graphics_menu() {
+    if (!ImGui::BeginMenu("Graphics")) return;
+    if (ImGui::MenuItem("Fullscreen", "F11", gb_fullscreen_active() != 0)) gb_fullscreen_toggle();
+    ImGui::Separator();
+
+    if (ImGui::BeginMenu("Window Scale")) {
+        for (int n = 1; n <= 8; ++n) {
+            char label[32];
+            std::snprintf(label, sizeof label, "%dx (%dx%d)", n, n * 160, n * 144);
+            if (ImGui::MenuItem(label, nullptr, g_menu.scale == n)) g_menu.scale = n;
+        }
+        ImGui::EndMenu();
+    }
+    menu_gui_toggle_item("V-Sync", nullptr, &g_menu.vsync);
+    ImGui::Separator();
+
+    static const char* const FILTERS[] = {"Nearest (sharp pixels)", "Bilinear (smooth)", "Scale2x (smooth pixels)"};
+    choice_menu("Texture Filter", FILTERS, 3, &g_menu.filter);
+
+    if (ImGui::BeginMenu("Game Boy LCD")) {
+        static const char* const LCD_MODES[] = {"Off", "Light LCD", "Strong LCD"};
+        for (int i = 0; i < 3; ++i) {
+            if (ImGui::MenuItem(LCD_MODES[i], nullptr, g_lcd_mode == i)) g_lcd_mode = i;
+        }
+        ImGui::Separator();
+        ImGui::TextDisabled("Best at 3x window size or larger");
+        ImGui::EndMenu();
+    }
+    menu_gui_toggle_item("Scanlines", nullptr, &g_menu.scanlines);
+
+    static const char* const PALETTES[] = {"Original (CGB Color)", "Classic Green (DMG)", "Black & White (Pocket)",
+                                           "Amber (Plasma)"};
+    choice_menu("Color Palette", PALETTES, 4, &g_menu.palette);
+    ImGui::EndMenu();
+}
+
+void draw_sound_menu() {
+    if (!ImGui::BeginMenu("Sound")) return;
+    ImGui::SliderInt("Volume", &g_menu.volume, 0, 100, "%d%%");
+    menu_gui_toggle_item("Mute", nullptr, &g_menu.mute);
+    ImGui::Separator();
+    static const char* const CHANNELS[4] = {"CH1 - Pulse A", "CH2 - Pulse B", "CH3 - Wave", "CH4 - Noise"};
+    for (int i = 0; i < 4; ++i) menu_gui_toggle_item(CHANNELS[i], nullptr, &g_menu.channels[i]);
+    ImGui::EndMenu();
+}
+
+void draw_tools_menu(GBContext* ctx) {
+    if (!ImGui::BeginMenu("Tools")) return;
+    if (ImGui::MenuItem("Linked Game...")) {
+        show_linked_menu = !show_linked_menu;
+        show_seasons_editor = false;
+        show_ages_editor = false;
+    }
+    if (rom_supported(ctx, g_ages_rom) && ImGui::MenuItem("Ages Item Editor...")) {
+        show_ages_editor = !show_ages_editor;
+        show_linked_menu = false;
+        show_seasons_editor = false;
+        ages_ui_draft_ready = false;
+    }
+    if (rom_supported(ctx, g_seasons_rom) && ImGui::MenuItem("Seasons Item Editor...")) {
+        show_seasons_editor = !show_seasons_editor;
+        show_linked_menu = false;
+        show_ages_editor = false;
+        editor_draft_ready = false;
+    }
+    if (ImGui::MenuItem("Asset Viewer", nullptr, g_asset_viewer_visible)) {
+        g_asset_viewer_visible = !g_asset_viewer_visible;
+    }
+    ImGui::EndMenu();
+}
+
+void draw_fps() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f FPS", static_cast<double>(ImGui::GetIO().Framerate));
+    ImGui::SetCursorPosX(ImGui::GetWindowWidth() - ImGui::CalcTextSize(text).x - 10.0f);
+    ImGui::TextDisabled("%s", text);
+}
+
+} // namespace
+
+bool menu_gui_toggle_item(const char* label, const char* shortcut, uint8_t* flag) {
+    if (!ImGui::MenuItem(label, shortcut, *flag != 0)) return false;
+    *flag = !*flag;
+    return true;
+}
+
+void menu_gui_draw_main_bar(GBContext* ctx) {
+    if (!ImGui::BeginMainMenuBar()) return;
+    draw_file_menu();
+    draw_config_menu();
+    draw_graphics_menu();
+    draw_sound_menu();
+    draw_tools_menu(ctx);
+    if (ImGui::BeginMenu("Controller")) {
+        menu_gui_toggle_item("Controller Settings", nullptr, &g_menu.show_controller);
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Help")) {
+        menu_gui_toggle_item("About", nullptr, &g_menu.show_about);
+        ImGui::EndMenu();
+    }
+    if (g_menu.show_fps) draw_fps();
+    ImGui::EndMainMenuBar();
+}
