@@ -120,6 +120,10 @@ extern uint64_t vexl_instruction_count;
 extern bool vexl_trace_enabled;
 extern char* vexl_trace_filename;
 
+// Called when the program executes LD B,B (0x40), the test programs'
+// software breakpoint; null (the default) makes it a plain no-op.
+extern void (*vexl_debug_break)(GBContext* ctx);
+
 // Active-low joypad bytes written by the front end (0xFF = nothing pressed).
 extern uint8_t g_joypad_dpad;
 extern uint8_t g_joypad_buttons;

@@ -1,0 +1,425 @@
+// The SM83 interpreter. A block runs from its entry address until the first
+// control transfer, HALT or STOP, or until the tick asks it to yield.
+#include "core/game_hooks.h"
+#include "core/vexl.h"
+#include "core/vexl_internal.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+// T-cycles per opcode at the not-taken cost of conditional transfers.
+const uint8_t OPCODE_CYCLES[256] = {
+    4, 12, 8, 8, 4, 4, 8, 4, 20, 8, 8, 8, 4, 4, 8, 4,      // 0x00
+    4, 12, 8, 8, 4, 4, 8, 4, 12, 8, 8, 8, 4, 4, 8, 4,      // 0x10
+    8, 12, 8, 8, 4, 4, 8, 4, 8, 8, 8, 8, 4, 4, 8, 4,       // 0x20
+    8, 12, 8, 8, 12, 12, 12, 4, 8, 8, 8, 8, 4, 4, 8, 4,    // 0x30
+    4, 4, 4, 4, 4, 4, 8, 4, 4, 4, 4, 4, 4, 4, 8, 4,        // 0x40
+    4, 4, 4, 4, 4, 4, 8, 4, 4, 4, 4, 4, 4, 4, 8, 4,        // 0x50
+    4, 4, 4, 4, 4, 4, 8, 4, 4, 4, 4, 4, 4, 4, 8, 4,        // 0x60
+    8, 8, 8, 8, 8, 8, 4, 8, 4, 4, 4, 4, 4, 4, 8, 4,        // 0x70
+    4, 4, 4, 4, 4, 4, 8, 4, 4, 4, 4, 4, 4, 4, 8, 4,        // 0x80
+    4, 4, 4, 4, 4, 4, 8, 4, 4, 4, 4, 4, 4, 4, 8, 4,        // 0x90
+    4, 4, 4, 4, 4, 4, 8, 4, 4, 4, 4, 4, 4, 4, 8, 4,        // 0xA0
+    4, 4, 4, 4, 4, 4, 8, 4, 4, 4, 4, 4, 4, 4, 8, 4,        // 0xB0
+    8, 12, 12, 16, 12, 16, 8, 16, 8, 16, 12, 4, 12, 24, 8, 16,   // 0xC0
+    8, 12, 12, 4, 12, 16, 8, 16, 8, 16, 12, 4, 12, 4, 8, 16,     // 0xD0
+    12, 12, 8, 4, 4, 16, 8, 16, 16, 4, 16, 4, 4, 4, 8, 16,       // 0xE0
+    12, 12, 8, 4, 4, 16, 8, 16, 12, 8, 16, 4, 4, 4, 8, 16,       // 0xF0
+};
+
+// 8 for register operands; (HL): 16 for read-modify-write, 12 for BIT.
+const uint8_t CB_OPCODE_CYCLES[256] = {
+#define ROW_RMW 8, 8, 8, 8, 8, 8, 16, 8, 8, 8, 8, 8, 8, 8, 16, 8
+#define ROW_BIT 8, 8, 8, 8, 8, 8, 12, 8, 8, 8, 8, 8, 8, 8, 12, 8
+    ROW_RMW, ROW_RMW, ROW_RMW, ROW_RMW,
+    ROW_BIT, ROW_BIT, ROW_BIT, ROW_BIT,
+    ROW_RMW, ROW_RMW, ROW_RMW, ROW_RMW,
+    ROW_RMW, ROW_RMW, ROW_RMW, ROW_RMW,
+#undef ROW_RMW
+#undef ROW_BIT
+};
+
+void (*vexl_debug_break)(GBContext* ctx) = nullptr;
+
+namespace {
+
+uint16_t g_last_wram_pc = 0;
+int g_wram_exec_count = 0;
+int g_vram_count = 0;
+
+// Register operand by its 3-bit code (B C D E H L (HL) A); (HL) is index 6.
+constexpr size_t REGISTER_OFFSETS[8] = {
+    offsetof(GBContext, b), offsetof(GBContext, c), offsetof(GBContext, d), offsetof(GBContext, e),
+    offsetof(GBContext, h), offsetof(GBContext, l), 0, offsetof(GBContext, a),
+};
+
+inline uint8_t& reg(GBContext* ctx, int code) {
+    return *(reinterpret_cast<uint8_t*>(ctx) + REGISTER_OFFSETS[code]);
+}
+
+inline uint8_t read_operand(GBContext* ctx, int code) {
+    return code == 6 ? gb_read8(ctx, gb_hl(ctx)) : reg(ctx, code);
+}
+
+inline void write_operand(GBContext* ctx, int code, uint8_t value) {
+    if (code == 6)
+        gb_write8(ctx, gb_hl(ctx), value);
+    else
+        reg(ctx, code) = value;
+}
+
+inline uint8_t fetch8(GBContext* ctx) {
+    ctx->pc = uint16_t(ctx->pc + 1);
+    return gb_read8(ctx, uint16_t(ctx->pc - 1));
+}
+
+inline uint16_t fetch16(GBContext* ctx) {
+    uint8_t low = fetch8(ctx);
+    uint8_t high = fetch8(ctx);
+    return uint16_t(high << 8 | low);
+}
+
+inline void trace_target(GBContext* ctx, uint16_t target) {
+    if (ctx->trace_active) vexl_log_trace(ctx, target < 0x4000 ? 0 : ctx->rom_bank, target);
+}
+
+void alu(GBContext* ctx, int op, uint8_t v) {
+    switch (op) {
+    case 0: gb_add8(ctx, v); break;
+    case 1: gb_adc8(ctx, v); break;
+    case 2: gb_sub8(ctx, v); break;
+    case 3: gb_sbc8(ctx, v); break;
+    case 4: gb_and8(ctx, v); break;
+    case 5: gb_xor8(ctx, v); break;
+    case 6: gb_or8(ctx, v); break;
+    default: gb_cp8(ctx, v); break;
+    }
+}
+
+void execute_cb(GBContext* ctx, uint8_t cb) {
+    int code = cb & 7;
+    uint8_t v = read_operand(ctx, code);
+    int n = (cb >> 3) & 7;
+    if (cb >= 0x40 && cb < 0x80) {
+        gb_bit(ctx, n, v);
+        return;
+    }
+    uint8_t r;
+    if (cb < 0x40) {
+        switch (n) {
+        case 0: r = gb_rlc(ctx, v); break;
+        case 1: r = gb_rrc(ctx, v); break;
+        case 2: r = gb_rl(ctx, v); break;
+        case 3: r = gb_rr(ctx, v); break;
+        case 4: r = gb_sla(ctx, v); break;
+        case 5: r = gb_sra(ctx, v); break;
+        case 6: r = gb_swap(ctx, v); break;
+        default: r = gb_srl(ctx, v); break;
+        }
+    } else if (cb < 0xC0) {
+        r = uint8_t(v & ~(1 << n));
+    } else {
+        r = uint8_t(v | (1 << n));
+    }
+    write_operand(ctx, code, r);
+}
+
+bool condition(const GBContext* ctx, uint8_t op) {
+    switch ((op >> 3) & 3) {
+    case 0: return !ctx->flag_z;
+    case 1: return ctx->flag_z;
+    case 2: return !ctx->flag_c;
+    default: return ctx->flag_c;
+    }
+}
+
+void report_wram_exec(GBContext* ctx) {
+    if (ctx->pc == g_last_wram_pc || g_wram_exec_count >= 20) return;
+    ++g_wram_exec_count;
+    g_last_wram_pc = ctx->pc;
+    uint16_t pc = ctx->pc;
+    std::fprintf(stderr, "[INTERP] WRAM exec at 0x%04X: %02X %02X %02X %02X | SP=%04X A=%02X bank=%d\n", pc,
+                 gb_read8(ctx, pc), gb_read8(ctx, uint16_t(pc + 1)), gb_read8(ctx, uint16_t(pc + 2)),
+                 gb_read8(ctx, uint16_t(pc + 3)), ctx->sp, ctx->a, ctx->rom_bank);
+}
+
+void report_vram_crash(GBContext* ctx) {
+    if (++g_vram_count > 2) return;
+    uint16_t sp = ctx->sp;
+    std::fprintf(stderr,
+                 "[INTERP] CRASH: PC in VRAM at 0x%04X! SP=0x%04X Stack: %04X %04X %04X %04X | A=%02X bank=%d\n",
+                 ctx->pc, sp, gb_read16(ctx, sp), gb_read16(ctx, uint16_t(sp + 2)), gb_read16(ctx, uint16_t(sp + 4)),
+                 gb_read16(ctx, uint16_t(sp + 6)), ctx->a, ctx->rom_bank);
+    gb_dump_dtrace();
+}
+
+enum class Where { Execute, Return };
+
+// Checks where `pc` points before a fetch; code outside ROM is unusual.
+Where check_pc(GBContext* ctx) {
+    if (ctx->pc >= 0xE000 && ctx->pc < 0xFE00) ctx->pc = uint16_t(ctx->pc - 0x2000);
+    uint16_t pc = ctx->pc;
+    if (pc >= 0xC000 && pc < 0xE000) {
+        report_wram_exec(ctx);
+        return Where::Execute;
+    }
+    if (pc < 0xA000) {
+        // Code running from video RAM means the game has crashed: stop the
+        // machine and let the front end tell the user.
+        report_vram_crash(ctx);
+        ctx->crashed = 1;
+        return Where::Return;
+    }
+    if (pc >= 0xFEA0 && pc < 0xFF00) {
+        ctx->crashed = 1;
+        return Where::Return;
+    }
+    if (pc >= 0xFF80 && pc < 0xFFFF && gb_read8(ctx, pc) == 0xE0 && gb_read8(ctx, uint16_t(pc + 1)) == 0x46) {
+        // The usual OAM-DMA routine: copy now and return to its caller.
+        gb_write8(ctx, 0xFF46, ctx->a);
+        gb_ret(ctx);
+        return Where::Return;
+    }
+    return Where::Execute;
+}
+
+void report_limit() {
+    std::fprintf(stderr, "[LIMIT] Reached instruction limit %llu\n", (unsigned long long)vexl_instruction_limit);
+    std::exit(0);
+}
+
+} // namespace
+
+int gb_interpret(GBContext* ctx, uint16_t addr) {
+    ctx->pc = addr;
+    if (ctx->trace_active) vexl_log_trace(ctx, addr < 0x4000 ? 0 : ctx->rom_bank, addr);
+    if (ctx->yield_requested) return 0;
+
+    for (;;) {
+        if (ctx->rom_bank == 6 && (ctx->pc == 0x48C1 || ctx->pc == 0x4922) && gb_independent_sword_before_update(ctx))
+            return 0;
+        if (vexl_instruction_limit && vexl_instruction_count >= vexl_instruction_limit) report_limit();
+        ++vexl_instruction_count;
+        if (vexl_trace_enabled)
+            std::fprintf(stderr,
+                         "[GB] Interpreter (0x%04X): Regs A=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X SP=%04X "
+                         "HL=%04X\n",
+                         ctx->pc, ctx->a, ctx->b, ctx->c, ctx->d, ctx->e, ctx->h, ctx->l, ctx->sp, gb_hl(ctx));
+        if (ctx->pc >= 0x8000 && check_pc(ctx) == Where::Return) return 0;
+
+        uint8_t op;
+        if (ctx->repeat_fetch) {
+            op = gb_read8(ctx, ctx->pc);
+            ctx->repeat_fetch = 0;
+        } else {
+            op = fetch8(ctx);
+        }
+        uint32_t cost = OPCODE_CYCLES[op];
+
+        switch (op) {
+        // --- Loads ---------------------------------------------------------
+        case 0x01: gb_set_bc(ctx, fetch16(ctx)); break;
+        case 0x11: gb_set_de(ctx, fetch16(ctx)); break;
+        case 0x21: gb_set_hl(ctx, fetch16(ctx)); break;
+        case 0x31: ctx->sp = fetch16(ctx); break;
+        case 0x02: gb_write8(ctx, gb_bc(ctx), ctx->a); break;
+        case 0x12: gb_write8(ctx, gb_de(ctx), ctx->a); break;
+        case 0x22: { uint16_t hl = gb_hl(ctx); gb_write8(ctx, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
+        case 0x32: { uint16_t hl = gb_hl(ctx); gb_write8(ctx, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
+        case 0x0A: ctx->a = gb_read8(ctx, gb_bc(ctx)); break;
+        case 0x1A: ctx->a = gb_read8(ctx, gb_de(ctx)); break;
+        case 0x2A: { uint16_t hl = gb_hl(ctx); ctx->a = gb_read8(ctx, hl); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
+        case 0x3A: { uint16_t hl = gb_hl(ctx); ctx->a = gb_read8(ctx, hl); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
+        case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x36: case 0x3E:
+            write_operand(ctx, op >> 3, fetch8(ctx));
+            break;
+        case 0x08: gb_write16(ctx, fetch16(ctx), ctx->sp); break;
+        case 0xE0: gb_write8(ctx, uint16_t(0xFF00 + fetch8(ctx)), ctx->a); break;
+        case 0xF0: ctx->a = gb_read8(ctx, uint16_t(0xFF00 + fetch8(ctx))); break;
+        case 0xE2: gb_write8(ctx, uint16_t(0xFF00 + ctx->c), ctx->a); break;
+        case 0xF2: ctx->a = gb_read8(ctx, uint16_t(0xFF00 + ctx->c)); break;
+        case 0xEA: gb_write8(ctx, fetch16(ctx), ctx->a); break;
+        case 0xFA: ctx->a = gb_read8(ctx, fetch16(ctx)); break;
+        case 0xF9: ctx->sp = gb_hl(ctx); break;
+        case 0xF8: gb_ld_hl_sp_n(ctx, int8_t(fetch8(ctx))); break;
+
+        // --- 16-bit arithmetic (no flags for INC/DEC) -----------------------
+        case 0x03: gb_set_bc(ctx, uint16_t(gb_bc(ctx) + 1)); break;
+        case 0x13: gb_set_de(ctx, uint16_t(gb_de(ctx) + 1)); break;
+        case 0x23: gb_set_hl(ctx, uint16_t(gb_hl(ctx) + 1)); break;
+        case 0x33: ctx->sp = uint16_t(ctx->sp + 1); break;
+        case 0x0B: gb_set_bc(ctx, uint16_t(gb_bc(ctx) - 1)); break;
+        case 0x1B: gb_set_de(ctx, uint16_t(gb_de(ctx) - 1)); break;
+        case 0x2B: gb_set_hl(ctx, uint16_t(gb_hl(ctx) - 1)); break;
+        case 0x3B: ctx->sp = uint16_t(ctx->sp - 1); break;
+        case 0x09: gb_add16(ctx, gb_bc(ctx)); break;
+        case 0x19: gb_add16(ctx, gb_de(ctx)); break;
+        case 0x29: gb_add16(ctx, gb_hl(ctx)); break;
+        case 0x39: gb_add16(ctx, ctx->sp); break;
+        case 0xE8: gb_add_sp(ctx, int8_t(fetch8(ctx))); break;
+
+        // --- 8-bit increments and accumulator operations -------------------
+        case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x34: case 0x3C:
+            write_operand(ctx, op >> 3, gb_inc8(ctx, read_operand(ctx, op >> 3)));
+            break;
+        case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x35: case 0x3D:
+            write_operand(ctx, op >> 3, gb_dec8(ctx, read_operand(ctx, op >> 3)));
+            break;
+        case 0x07: gb_rlca(ctx); break;
+        case 0x0F: gb_rrca(ctx); break;
+        case 0x17: gb_rla(ctx); break;
+        case 0x1F: gb_rra(ctx); break;
+        case 0x27: gb_daa(ctx); break;
+        case 0x2F: ctx->a = uint8_t(~ctx->a); ctx->flag_n = 1; ctx->flag_h = 1; break;
+        case 0x37: ctx->flag_c = 1; ctx->flag_n = 0; ctx->flag_h = 0; break;
+        case 0x3F: ctx->flag_c = !ctx->flag_c; ctx->flag_n = 0; ctx->flag_h = 0; break;
+        case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
+            alu(ctx, (op >> 3) & 7, fetch8(ctx));
+            break;
+
+        // --- Stack ------------------------------------------------------------
+        case 0xC5: gb_push16(ctx, gb_bc(ctx)); break;
+        case 0xD5: gb_push16(ctx, gb_de(ctx)); break;
+        case 0xE5: gb_push16(ctx, gb_hl(ctx)); break;
+        case 0xF5:
+            ctx->f = uint8_t(ctx->flag_z << 7 | ctx->flag_n << 6 | ctx->flag_h << 5 | ctx->flag_c << 4);
+            gb_push16(ctx, uint16_t(ctx->a << 8 | ctx->f));
+            break;
+        case 0xC1: gb_set_bc(ctx, gb_pop16(ctx)); break;
+        case 0xD1: gb_set_de(ctx, gb_pop16(ctx)); break;
+        case 0xE1: gb_set_hl(ctx, gb_pop16(ctx)); break;
+        case 0xF1: {
+            uint16_t af = gb_pop16(ctx) & 0xFFF0;
+            ctx->a = uint8_t(af >> 8);
+            ctx->f = uint8_t(af);
+            ctx->flag_z = (ctx->f >> 7) & 1;
+            ctx->flag_n = (ctx->f >> 6) & 1;
+            ctx->flag_h = (ctx->f >> 5) & 1;
+            ctx->flag_c = (ctx->f >> 4) & 1;
+            break;
+        }
+
+        // --- Interrupt control --------------------------------------------
+        case 0xF3: ctx->ime = 0; ctx->ime_pending = 0; break;
+        case 0xFB: ctx->ime_pending = 1; break;
+        case 0xCB: {
+            uint8_t cb = fetch8(ctx);
+            cost = CB_OPCODE_CYCLES[cb];
+            execute_cb(ctx, cb);
+            break;
+        }
+        case 0x00: break;
+        case 0x40:
+            if (vexl_debug_break) vexl_debug_break(ctx);
+            break;
+
+        // --- Block-ending instructions -------------------------------------
+        case 0x18: {
+            int8_t e = int8_t(fetch8(ctx));
+            uint16_t target = uint16_t(ctx->pc + e);
+            trace_target(ctx, target);
+            ctx->pc = target;
+            gb_tick(ctx, cost);
+            return 0;
+        }
+        case 0x20: case 0x28: case 0x30: case 0x38: {
+            int8_t e = int8_t(fetch8(ctx));
+            if (!condition(ctx, op)) break;
+            uint16_t target = uint16_t(ctx->pc + e);
+            trace_target(ctx, target);
+            ctx->pc = target;
+            gb_tick(ctx, cost + 4);
+            return 0;
+        }
+        case 0xC3: {
+            uint16_t target = fetch16(ctx);
+            trace_target(ctx, target);
+            ctx->pc = target;
+            gb_tick(ctx, cost);
+            return 0;
+        }
+        case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
+            uint16_t target = fetch16(ctx);
+            if (!condition(ctx, op)) break;
+            trace_target(ctx, target);
+            ctx->pc = target;
+            gb_tick(ctx, cost + 4);
+            return 0;
+        }
+        case 0xE9:
+            trace_target(ctx, gb_hl(ctx));
+            vexl_jump_hl(ctx);
+            gb_tick(ctx, cost);
+            return 0;
+        case 0xCD: {
+            uint16_t target = fetch16(ctx);
+            trace_target(ctx, target);
+            gb_push16(ctx, ctx->pc);
+            ctx->pc = target;
+            gb_tick(ctx, cost);
+            return 0;
+        }
+        case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
+            uint16_t target = fetch16(ctx);
+            if (!condition(ctx, op)) break;
+            trace_target(ctx, target);
+            gb_push16(ctx, ctx->pc);
+            ctx->pc = target;
+            gb_tick(ctx, cost + 12);
+            return 0;
+        }
+        case 0xC9:
+            gb_ret(ctx);
+            gb_tick(ctx, cost);
+            return 0;
+        case 0xC0: case 0xC8: case 0xD0: case 0xD8:
+            if (!condition(ctx, op)) break;
+            gb_ret(ctx);
+            gb_tick(ctx, cost + 12);
+            return 0;
+        case 0xD9:
+            gb_ret(ctx);
+            ctx->ime = 1;
+            gb_tick(ctx, cost);
+            return 0;
+        case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF:
+            gb_rst(ctx, uint16_t(op & 0x38));
+            gb_tick(ctx, cost);
+            return 0;
+        case 0x76:
+            if (ctx->ime) {
+                gb_halt(ctx);
+            } else if (gb_read8(ctx, 0xFFFF) & gb_read8(ctx, 0xFF0F) & 0x1F) {
+                // HALT with an interrupt already pending and IME off does not
+                // halt; the next opcode is fetched twice.
+                ctx->repeat_fetch = 1;
+            } else {
+                gb_halt(ctx);
+            }
+            gb_tick(ctx, cost);
+            return 0;
+        case 0x10:
+            gb_stop(ctx);
+            ctx->pc = uint16_t(ctx->pc + 1);
+            break;
+
+        case 0xD3: case 0xDB: case 0xDD: case 0xE3: case 0xE4: case 0xEB: case 0xEC: case 0xED: case 0xF4:
+        case 0xFC: case 0xFD:
+            std::fprintf(stderr, "[GB] Interpreter (0x%04X): Executed unused opcode 0x%02X\n", uint16_t(ctx->pc - 1),
+                         op);
+            break;
+
+        default:
+            if (op >= 0x40 && op < 0x80) {
+                // LD r,r' (0x76 HALT is handled above).
+                write_operand(ctx, (op >> 3) & 7, read_operand(ctx, op & 7));
+            } else {
+                // 0x80-0xBF: ALU A,r.
+                alu(ctx, (op >> 3) & 7, read_operand(ctx, op & 7));
+            }
+            break;
+        }
+        gb_tick(ctx, cost);
+        if (ctx->yield_requested) return 0;
+    }
+}

@@ -1,0 +1,238 @@
+// The machine context's life: creation, power-on reset, ROM loading with the
+// cartridge header, battery RAM and clock persistence, destruction.
+#include "audio/audio.h"
+#include "core/ppu.h"
+#include "core/vexl.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+bool is_battery_backed(uint8_t type) {
+    switch (type) {
+    case 0x03: case 0x06: case 0x09: case 0x0D: case 0x0F: case 0x10:
+    case 0x13: case 0x1B: case 0x1E: case 0x22: case 0xFF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool has_clock(const GBContext* ctx) {
+    return ctx->rom_size > 0x147 && (ctx->rom[0x147] == 0x0F || ctx->rom[0x147] == 0x10);
+}
+
+uint64_t cartridge_ram_size(uint8_t type, uint8_t size_code) {
+    if (type == 0x05 || type == 0x06) return 512;
+    static const uint64_t SIZES[6] = {0, 2048, 8192, 32768, 131072, 65536};
+    return size_code <= 5 ? SIZES[size_code] : 0;
+}
+
+constexpr size_t RTC_RECORD_SIZE = 48;
+
+void put_u32le(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+void put_i64le(uint8_t* p, int64_t v) { for (int i = 0; i < 8; ++i) p[i] = uint8_t(uint64_t(v) >> (8 * i)); }
+int64_t get_i64le(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t(p[i]) << (8 * i);
+    return int64_t(v);
+}
+
+uint8_t* clock_byte(GBContext* ctx, int i) {
+    uint8_t* fields[10] = {&ctx->rtc_seconds, &ctx->rtc_minutes, &ctx->rtc_hours, &ctx->rtc_day_low,
+                           &ctx->rtc_day_high, &ctx->rtc_latched_seconds, &ctx->rtc_latched_minutes,
+                           &ctx->rtc_latched_hours, &ctx->rtc_latched_day_low, &ctx->rtc_latched_day_high};
+    return fields[i];
+}
+
+void load_battery_state(GBContext* ctx) {
+    if (!ctx->callbacks.load_battery_ram) return;
+    char name[17];
+    gb_game_name(ctx, name);
+    if (ctx->callbacks.load_battery_ram(ctx, name, ctx->eram, ctx->eram_size))
+        std::printf("[VEXL] Loaded battery RAM for '%s'\n", name);
+
+    if (!has_clock(ctx) || !ctx->callbacks.load_rtc) return;
+    uint8_t record[RTC_RECORD_SIZE] = {};
+    if (!ctx->callbacks.load_rtc(ctx, name, record, RTC_RECORD_SIZE)) return;
+    for (int i = 0; i < 10; ++i) *clock_byte(ctx, i) = record[i * 4];
+    int64_t saved = get_i64le(record + 40);
+    int64_t now = int64_t(std::time(nullptr));
+    if (saved != 0 && saved < now && !(ctx->rtc_day_high & 0x40))
+        gb_rtc_advance_seconds(ctx, uint64_t(now - saved));
+    std::printf("[VEXL] Loaded RTC state for '%s'\n", name);
+}
+
+} // namespace
+
+void gb_game_name(const GBContext* ctx, char out[17]) {
+    std::memset(out, 0, 17);
+    if (ctx->rom && ctx->rom_size >= 0x144)
+        for (int i = 0; i < 16; ++i) {
+            uint8_t byte = ctx->rom[0x134 + i];
+            out[i] = (byte >= 0x20 && byte <= 0x7E) ? char(byte) : '\0';
+        }
+    if (out[0] == '\0') std::strcpy(out, "UNKNOWN_GAME");
+}
+
+void gb_rtc_advance_seconds(GBContext* ctx, uint64_t seconds) {
+    uint64_t s = ctx->rtc_seconds + seconds;
+    ctx->rtc_seconds = uint8_t(s % 60);
+    uint64_t m = s / 60 + ctx->rtc_minutes;
+    ctx->rtc_minutes = uint8_t(m % 60);
+    uint64_t h = m / 60 + ctx->rtc_hours;
+    ctx->rtc_hours = uint8_t(h % 24);
+    uint64_t days = h / 24 + (uint64_t(ctx->rtc_day_high & 1) << 8 | ctx->rtc_day_low);
+    if (days >= 512) {
+        ctx->rtc_day_high |= 0x80;
+        days %= 512;
+    }
+    ctx->rtc_day_low = uint8_t(days);
+    ctx->rtc_day_high = uint8_t((ctx->rtc_day_high & 0xFE) | (days >> 8));
+}
+
+GBContext* gb_context_create(const void* /*config*/) {
+    auto* ctx = static_cast<GBContext*>(std::calloc(1, sizeof(GBContext)));
+    if (!ctx) return nullptr;
+    ctx->wram = static_cast<uint8_t*>(std::calloc(1, GB_WRAM_SIZE));
+    ctx->vram = static_cast<uint8_t*>(std::calloc(1, GB_VRAM_SIZE));
+    ctx->oam = static_cast<uint8_t*>(std::calloc(1, GB_OAM_SIZE));
+    ctx->hram = static_cast<uint8_t*>(std::calloc(1, GB_HRAM_SIZE));
+    ctx->io = static_cast<uint8_t*>(std::calloc(1, GB_IO_SIZE));
+    ctx->ppu = static_cast<GBPPU*>(std::calloc(1, sizeof(GBPPU)));
+    // Without a picture unit no frame would ever complete and the frame loop
+    // would spin forever, so a context is only made whole.
+    if (!ctx->wram || !ctx->vram || !ctx->oam || !ctx->hram || !ctx->io || !ctx->ppu) {
+        gb_context_destroy(ctx);
+        return nullptr;
+    }
+    ppu_init(ctx->ppu);
+    ctx->audio = gb_audio_create();
+    gb_context_reset(ctx, true);
+
+    if (vexl_trace_filename) {
+        ctx->trace_file = std::fopen(vexl_trace_filename, "w");
+        if (ctx->trace_file) {
+            ctx->trace_active = 1;
+            std::fprintf(stderr, "[VEXL] Tracing entry points to %s\n", vexl_trace_filename);
+        }
+    }
+    return ctx;
+}
+
+void gb_context_reset(GBContext* ctx, bool power_on) {
+    ctx->oam_dma_active = 0;
+    ctx->oam_dma_source_page = 0;
+    ctx->oam_dma_index = 0;
+    ctx->oam_dma_cycles_left = 0;
+    ctx->repeat_fetch = 0;
+    ctx->ime = 0;
+    ctx->ime_pending = 0;
+    ctx->halted = 0;
+    ctx->yield_requested = 0;
+    ctx->crashed = 0;
+    if (ctx->audio) gb_audio_reset(ctx->audio);
+
+    ctx->rtc_register = 0;
+    for (int i = 0; i < 10; ++i) *clock_byte(ctx, i) = 0;
+    ctx->rtc_latch_state = 0;
+    ctx->rtc_cycle_accumulator = 0;
+    ctx->rtc_running = 1;
+
+    ctx->ram_enabled = 0;
+    ctx->mbc1_mode = 0;
+    ctx->mbc1_high_bits = 0;
+    ctx->rtc_mapped = 0;
+    if (!power_on) return;
+
+    // Colour console values after the boot program.
+    ctx->a = 0x11; ctx->f = 0x80;
+    ctx->b = 0x00; ctx->c = 0x00;
+    ctx->d = 0xFF; ctx->e = 0x56;
+    ctx->h = 0x00; ctx->l = 0x0D;
+    ctx->sp = 0xFFFE;
+    ctx->pc = 0x0100;
+    ctx->flag_z = 1;
+    ctx->flag_n = ctx->flag_h = ctx->flag_c = 0;
+    ctx->rom_bank = 1;
+    ctx->wram_bank = 1;
+    ctx->div_counter = 0x0008;
+
+    static const struct { uint8_t index, value; } IO_SEED[] = {
+        {0x04, 0x00}, {0x05, 0x00}, {0x06, 0x00}, {0x07, 0x00}, {0x10, 0x80}, {0x11, 0xBF}, {0x12, 0xF3},
+        {0x14, 0xBF}, {0x16, 0x3F}, {0x17, 0x00}, {0x19, 0xBF}, {0x1A, 0x7F}, {0x1B, 0xFF}, {0x1C, 0x9F},
+        {0x1E, 0xBF}, {0x20, 0xFF}, {0x21, 0x00}, {0x22, 0x00}, {0x23, 0xBF}, {0x24, 0x77}, {0x25, 0xF3},
+        {0x26, 0xF1}, {0x40, 0x91}, {0x42, 0x00}, {0x43, 0x00}, {0x45, 0x00}, {0x47, 0xFC}, {0x48, 0x00},
+        {0x49, 0x00}, {0x4A, 0x00}, {0x4B, 0x00}, {0x0F, 0x01},
+    };
+    for (auto seed : IO_SEED) ctx->io[seed.index] = seed.value;
+    ctx->io[GB_IE_INDEX] = 0x00;
+}
+
+bool gb_context_load_rom(GBContext* ctx, const uint8_t* data, size_t size) {
+    std::free(ctx->rom);
+    ctx->rom_size = 0;
+    ctx->rom = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+    if (!ctx->rom) return false;
+    if (size) std::memcpy(ctx->rom, data, size);
+    ctx->rom_size = size;
+    if (size <= 0x149) return true;
+
+    ctx->cart_type = ctx->rom[0x147];
+    uint64_t ram_size = cartridge_ram_size(ctx->cart_type, ctx->rom[0x149]);
+    std::free(ctx->eram);
+    ctx->eram = nullptr;
+    ctx->eram_size = 0;
+    if (ram_size == 0) return true;
+
+    ctx->eram = static_cast<uint8_t*>(std::calloc(1, ram_size));
+    if (!ctx->eram) return true;
+    ctx->eram_size = ram_size;
+    std::printf("[VEXL] Allocated %zu bytes for External RAM\n", size_t(ram_size));
+    if (is_battery_backed(ctx->cart_type)) load_battery_state(ctx);
+    return true;
+}
+
+bool gb_context_save_ram(GBContext* ctx) {
+    if (!ctx || !ctx->eram || ctx->eram_size == 0 || !ctx->callbacks.save_battery_ram) return false;
+    char name[17];
+    gb_game_name(ctx, name);
+    bool saved = ctx->callbacks.save_battery_ram(ctx, name, ctx->eram, ctx->eram_size);
+    std::printf(saved ? "[VEXL] Saved battery RAM for '%s'\n" : "[VEXL] Failed to save battery RAM for '%s'\n", name);
+
+    if (has_clock(ctx) && ctx->callbacks.save_rtc) {
+        uint8_t record[RTC_RECORD_SIZE] = {};
+        for (int i = 0; i < 10; ++i) put_u32le(record + i * 4, *clock_byte(ctx, i));
+        put_i64le(record + 40, int64_t(std::time(nullptr)));
+        bool clock_saved = ctx->callbacks.save_rtc(ctx, name, record, RTC_RECORD_SIZE);
+        std::printf(clock_saved ? "[VEXL] Saved RTC state for '%s'\n" : "[VEXL] Failed to save RTC state for '%s'\n",
+                    name);
+    }
+    return saved;
+}
+
+void gb_context_destroy(GBContext* ctx) {
+    if (!ctx) return;
+    if (ctx->eram && ctx->callbacks.save_battery_ram) gb_context_save_ram(ctx);
+    if (ctx->trace_file) std::fclose(ctx->trace_file);
+    std::free(ctx->wram);
+    std::free(ctx->vram);
+    std::free(ctx->oam);
+    std::free(ctx->hram);
+    std::free(ctx->io);
+    std::free(ctx->eram);
+    std::free(ctx->ppu);
+    if (ctx->audio) gb_audio_destroy(ctx->audio);
+    std::free(ctx->rom);
+    std::free(ctx);
+}
+
+void gb_set_platform_callbacks(GBContext* ctx, const GBPlatformCallbacks* table) {
+    if (ctx && table) ctx->callbacks = *table;
+}
+
+void gb_audio_callback(GBContext* ctx, int16_t left, int16_t right) {
+    if (ctx && ctx->callbacks.audio_sample) ctx->callbacks.audio_sample(ctx, left, right);
+}

@@ -1,0 +1,476 @@
+// The memory map: address decoding, cartridge bank controllers, I/O
+// registers, VRAM DMA and the game-specific memory hooks.
+#include "audio/audio.h"
+#include "core/game_hooks.h"
+#include "core/ppu.h"
+#include "core/vexl.h"
+#include "core/vexl_internal.h"
+
+uint8_t g_joypad_dpad = 0xFF;
+uint8_t g_joypad_buttons = 0xFF;
+
+namespace {
+
+int g_sram_blocked = 0;
+
+bool is_mbc1(uint8_t type) { return type >= 0x01 && type <= 0x03; }
+bool is_mbc2(uint8_t type) { return type == 0x05 || type == 0x06; }
+bool is_mbc3(uint8_t type) { return type >= 0x0F && type <= 0x13; }
+bool is_mbc5(uint8_t type) { return type >= 0x19 && type <= 0x1E; }
+
+// The extra item buttons steer a few reads of the game's item code in ROM
+// bank 6; all of them read work RAM bank 0.
+bool sword_read_site(uint16_t pc, uint16_t addr) {
+    switch (pc) {
+    case 0x5052: case 0x5055: return addr == 0xCC46;
+    case 0x48F6: case 0x48F7: return addr == 0xC680;
+    case 0x491E: case 0x491F: return addr == 0xCC45 || addr == 0xCC46;
+    case 0x53EB: case 0x53EE: return addr == 0xCC45;
+    case 0x520A: case 0x520D: return addr == 0xCC2A;
+    case 0x4957: case 0x4958: return addr == 0xC688;
+    case 0x4979: case 0x497A: return addr == 0xCC29 || addr == 0xCC2A;
+    case 0x5499: case 0x549C: return addr == 0xCC29;
+    default: return false;
+    }
+}
+
+bool sword_write_site(uint16_t pc, uint16_t addr) {
+    return (addr == 0xD203 || addr == 0xD303 || addr == 0xD403 || addr == 0xD503) &&
+           (pc == 0x485D || pc == 0x485E || pc == 0x48AB || pc == 0x48AC);
+}
+
+} // namespace
+
+void gb_timer_increment(GBContext* ctx) {
+    if (ctx->io[IO_TIMA] == 0xFF) {
+        ctx->io[IO_TIMA] = ctx->io[IO_TMA];
+        ctx->io[IO_IF] |= 0x04;
+    } else {
+        ++ctx->io[IO_TIMA];
+    }
+}
+
+namespace {
+
+uint8_t read_rom(const GBContext* ctx, uint64_t offset) {
+    return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
+}
+
+uint8_t read_cartridge_ram(GBContext* ctx, uint16_t addr) {
+    if (!ctx->ram_enabled) return 0xFF;
+    if (ctx->rtc_mapped) {
+        switch (ctx->rtc_register) {
+        case 0x08: return ctx->rtc_latched_seconds;
+        case 0x09: return ctx->rtc_latched_minutes;
+        case 0x0A: return ctx->rtc_latched_hours;
+        case 0x0B: return ctx->rtc_latched_day_low;
+        case 0x0C: return ctx->rtc_latched_day_high;
+        default: return 0xFF;
+        }
+    }
+    if (!ctx->eram) return 0xFF;
+    if (is_mbc2(ctx->cart_type)) return ctx->eram[addr & 0x1FF] | 0xF0;
+    uint64_t offset = uint64_t(ctx->ram_bank) * 0x2000 + (addr - 0xA000);
+    return offset < ctx->eram_size ? ctx->eram[offset] : 0xFF;
+}
+
+void write_cartridge_ram(GBContext* ctx, uint16_t addr, uint8_t value) {
+    if (!ctx->ram_enabled) {
+        if (g_sram_blocked < 20) {
+            ++g_sram_blocked;
+            std::fprintf(stderr, "[SRAM] BLOCKED write to 0x%04X = 0x%02X (RAM not enabled, bank=%d)\n", addr, value,
+                         ctx->ram_bank);
+        }
+        return;
+    }
+    if (ctx->rtc_mapped) {
+        switch (ctx->rtc_register) {
+        case 0x08: ctx->rtc_seconds = value % 60; break;
+        case 0x09: ctx->rtc_minutes = value % 60; break;
+        case 0x0A: ctx->rtc_hours = value % 24; break;
+        case 0x0B: ctx->rtc_day_low = value; break;
+        case 0x0C:
+            ctx->rtc_day_high = value;
+            ctx->rtc_running = !(value & 0x40);
+            break;
+        default: break;
+        }
+        return;
+    }
+    if (!ctx->eram) return;
+    if (is_mbc2(ctx->cart_type)) {
+        ctx->eram[addr & 0x1FF] = value & 0x0F;
+        return;
+    }
+    uint64_t offset = uint64_t(ctx->ram_bank) * 0x2000 + (addr - 0xA000);
+    if (offset < ctx->eram_size) ctx->eram[offset] = value;
+}
+
+bool ram_enable_value(uint8_t value) { return (value & 0x0F) == 0x0A; }
+
+void write_mbc1(GBContext* ctx, uint16_t addr, uint8_t value) {
+    if (addr < 0x2000) {
+        ctx->ram_enabled = ram_enable_value(value);
+    } else if (addr < 0x4000) {
+        uint8_t low = value & 0x1F;
+        if (low == 0) low = 1;
+        ctx->rom_bank = (ctx->rom_bank & 0x60) | low;
+        return;
+    } else if (addr < 0x6000) {
+        ctx->mbc1_high_bits = value & 3;
+        if (ctx->mbc1_mode == 0)
+            ctx->rom_bank = uint16_t((value & 3) << 5 | (ctx->rom_bank & 0x1F));
+        else
+            ctx->ram_bank = value & 3;
+    } else {
+        ctx->mbc1_mode = value & 1;
+        if (ctx->mbc1_mode) {
+            ctx->ram_bank = ctx->mbc1_high_bits;
+        } else {
+            ctx->ram_bank = 0;
+            ctx->rom_bank = uint16_t(ctx->mbc1_high_bits << 5 | (ctx->rom_bank & 0x1F));
+        }
+    }
+    if ((ctx->rom_bank & 0x1F) == 0) ctx->rom_bank = (ctx->rom_bank & 0x60) | 1;
+}
+
+void write_mbc3(GBContext* ctx, uint16_t addr, uint8_t value) {
+    if (addr < 0x2000) {
+        ctx->ram_enabled = ram_enable_value(value);
+    } else if (addr < 0x4000) {
+        ctx->rom_bank = value & 0x7F;
+        if (ctx->rom_bank == 0) ctx->rom_bank = 1;
+    } else if (addr < 0x6000) {
+        if (value <= 3) {
+            ctx->rtc_mapped = 0;
+            ctx->ram_bank = value;
+        } else if (value >= 0x08 && value <= 0x0C) {
+            ctx->rtc_mapped = 1;
+            ctx->rtc_register = value;
+        }
+    } else {
+        // Only a 0 then a 1 latches the clock.
+        if (ctx->rtc_latch_state == 0 && value == 0) {
+            ctx->rtc_latch_state = 1;
+        } else {
+            bool latch = ctx->rtc_latch_state == 1 && value == 1;
+            ctx->rtc_latch_state = 0;
+            if (latch) {
+                ctx->rtc_latched_seconds = ctx->rtc_seconds;
+                ctx->rtc_latched_minutes = ctx->rtc_minutes;
+                ctx->rtc_latched_hours = ctx->rtc_hours;
+                ctx->rtc_latched_day_low = ctx->rtc_day_low;
+                ctx->rtc_latched_day_high = ctx->rtc_day_high;
+            }
+        }
+    }
+}
+
+void write_mbc5(GBContext* ctx, uint16_t addr, uint8_t value) {
+    if (addr < 0x2000) {
+        bool was_enabled = ctx->ram_enabled;
+        ctx->ram_enabled = ram_enable_value(value);
+        // The game locks its cartridge RAM after saving: persist it now.
+        if (was_enabled && !ctx->ram_enabled) gb_context_save_ram(ctx);
+    } else if (addr < 0x3000) {
+        uint32_t bank = (ctx->rom_bank & 0x100) | value;
+        uint64_t banks = ctx->rom_size / 0x4000;
+        if (banks && bank >= banks) bank %= banks;
+        ctx->rom_bank = uint16_t(bank);
+    } else if (addr < 0x4000) {
+        ctx->rom_bank = uint16_t((ctx->rom_bank & 0xFF) | ((value & 1) << 8));
+    } else if (addr < 0x6000) {
+        ctx->ram_bank = value & 0x0F;
+    }
+}
+
+void write_bank_controller(GBContext* ctx, uint16_t addr, uint8_t value) {
+    uint8_t type = ctx->cart_type;
+    if (is_mbc5(type)) {
+        write_mbc5(ctx, addr, value);
+    } else if (is_mbc1(type)) {
+        write_mbc1(ctx, addr, value);
+    } else if (is_mbc3(type)) {
+        write_mbc3(ctx, addr, value);
+    } else if (is_mbc2(type)) {
+        if (addr >= 0x4000) return;
+        if (addr & 0x100) {
+            ctx->rom_bank = value & 0x0F;
+            if (ctx->rom_bank == 0) ctx->rom_bank = 1;
+        } else {
+            ctx->ram_enabled = ram_enable_value(value);
+        }
+    } else if (addr >= 0x2000 && addr < 0x4000) {
+        ctx->rom_bank = value & 0x1F;
+        if (ctx->rom_bank == 0) ctx->rom_bank = 1;
+    }
+}
+
+void start_vram_dma(GBContext* ctx, uint8_t value) {
+    GBPPU* ppu = ctx->ppu;
+    if (!ppu) return;
+    if (!(value & 0x80) && ppu->hdma_active) {
+        ppu->hdma_active = 0;
+        return;
+    }
+    if (value & 0x80) {
+        ppu->hdma_remaining = value & 0x7F;
+        ppu->hdma_active = 1;
+        return;
+    }
+    uint32_t length = ((value & 0x7F) + 1u) * 16;
+    uint8_t* bank = ctx->vram + ctx->vram_bank * 0x2000;
+    for (uint32_t i = 0; i < length; ++i) {
+        uint8_t byte = gb_read8(ctx, uint16_t(ppu->hdma_source + i));
+        bank[((ppu->hdma_dest | 0x8000) + i) & 0x1FFF] = byte;
+    }
+    ppu->hdma_source = uint16_t(ppu->hdma_source + length);
+    ppu->hdma_dest = uint16_t((ppu->hdma_dest + length) & 0x1FFF);
+    ppu->hdma_remaining = 0xFF;
+    ppu->hdma_active = 0;
+    // The CPU is stalled for the copy; only the PPU catches up with it.
+    gb_add_cycles(ctx, length * 2);
+}
+
+void write_serial_control(GBContext* ctx, uint8_t value) {
+    if (!(value & 0x80)) {
+        ctx->io[IO_SC] = value;
+        return;
+    }
+    if (ctx->callbacks.serial_transfer) {
+        ctx->io[IO_SB] = ctx->callbacks.serial_transfer(ctx, ctx->io[IO_SB], (value >> 1) & 1, 2000);
+    } else if (value & 0x01) {
+        ctx->io[IO_SB] = 0xFF;
+    } else {
+        ctx->io[IO_SC] = value;
+        return;
+    }
+    ctx->io[IO_SC] = value & 0x7F;
+    ctx->io[IO_IF] |= 0x08;
+}
+
+void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
+    uint8_t index = uint8_t(addr - 0xFF00);
+    if (index >= 0x10 && index <= 0x3F) {
+        gb_audio_write(ctx, addr, value);
+        return;
+    }
+    if ((index >= 0x40 && index <= 0x4B) || (index >= 0x68 && index <= 0x6B)) {
+        if (ctx->ppu) ppu_write_register(ctx->ppu, ctx, addr, value);
+        return;
+    }
+    switch (index) {
+    case IO_SC:
+        write_serial_control(ctx, value);
+        return;
+    case IO_DIV: {
+        uint16_t old = ctx->div_counter;
+        ctx->div_counter = 0;
+        ctx->io[IO_DIV] = 0;
+        if (ctx->audio) gb_audio_div_reset(ctx->audio);
+        // Resetting the divider can itself make the selected bit fall.
+        uint8_t tac = ctx->io[IO_TAC];
+        if ((tac & 0x04) && (old & TIMER_BITS[tac & 3])) gb_timer_increment(ctx);
+        return;
+    }
+    case IO_KEY1:
+        ctx->io[IO_KEY1] = uint8_t((ctx->io[IO_KEY1] & 0x80) | (value & 0x01));
+        return;
+    case 0x4F:
+        ctx->vram_bank = value & 1;
+        return;
+    case 0x51:
+        if (ctx->ppu) ctx->ppu->hdma_source = uint16_t((ctx->ppu->hdma_source & 0x00FF) | value << 8);
+        return;
+    case 0x52:
+        if (ctx->ppu) ctx->ppu->hdma_source = uint16_t((ctx->ppu->hdma_source & 0xFF00) | (value & 0xF0));
+        return;
+    case 0x53:
+        if (ctx->ppu) ctx->ppu->hdma_dest = uint16_t((ctx->ppu->hdma_dest & 0x00FF) | (value & 0x1F) << 8);
+        return;
+    case 0x54:
+        if (ctx->ppu) ctx->ppu->hdma_dest = uint16_t((ctx->ppu->hdma_dest & 0xFF00) | (value & 0xF0));
+        return;
+    case 0x55:
+        start_vram_dma(ctx, value);
+        return;
+    case 0x70:
+        ctx->wram_bank = value & 7;
+        if (ctx->wram_bank == 0) ctx->wram_bank = 1;
+        return;
+    default:
+        ctx->io[index] = value;
+        return;
+    }
+}
+
+uint8_t read_io(GBContext* ctx, uint16_t addr) {
+    uint8_t index = uint8_t(addr - 0xFF00);
+    if (index >= 0x10 && index <= 0x3F) return gb_audio_read(ctx, addr);
+    if (index >= 0x40 && index <= 0x4B) {
+        if (!ctx->ppu) return 0xFF;
+        gb_sync_ppu(ctx);
+        return ppu_read_register(ctx->ppu, addr);
+    }
+    switch (index) {
+    case IO_P1: {
+        uint8_t p1 = ctx->io[IO_P1] | 0xCF;
+        if (!(p1 & 0x10)) p1 &= g_joypad_dpad | 0xF0;
+        if (!(p1 & 0x20)) p1 &= g_joypad_buttons | 0xF0;
+        return p1;
+    }
+    case IO_DIV: return uint8_t(ctx->div_counter >> 8);
+    case IO_IF: return ctx->io[IO_IF] | 0xE0;  // bits 5-7 are not wired and read 1
+    case 0x4F: return ctx->vram_bank | 0xFE;
+    case 0x51: case 0x52: case 0x53: case 0x54: return 0xFF;
+    case 0x55: return (ctx->ppu && ctx->ppu->hdma_active) ? (ctx->ppu->hdma_remaining & 0x7F) : 0xFF;
+    case 0x68: case 0x69: case 0x6A: case 0x6B: return ctx->ppu ? ppu_read_register(ctx->ppu, addr) : 0xFF;
+    case 0x70: return ctx->wram_bank ? ctx->wram_bank : 1;
+    default: return ctx->io[index];
+    }
+}
+
+// Work RAM bank 0 (0xC000-0xCFFF) with the extra-item read hook.
+uint8_t read_wram0(GBContext* ctx, uint16_t addr) {
+    uint8_t byte;
+    if (ctx->rom_bank == 6 && sword_read_site(ctx->pc, addr) && gb_hook_sword_read(ctx, addr, &byte)) return byte;
+    return ctx->wram[addr - 0xC000];
+}
+
+void write_wram0(GBContext* ctx, uint16_t addr, uint8_t value) {
+    switch (addr) {
+    case 0xC6A3: case 0xC6AA: case 0xC6AB: case 0xC6B0: case 0xC6B1:
+        value = gb_hook_cap_resource_write(ctx, addr, value);
+        break;
+    case 0xC6AE: case 0xC6B4:
+        value = gb_hook_cap_satchel(ctx, addr, value);
+        break;
+    default:
+        break;
+    }
+    ctx->wram[addr - 0xC000] = value;
+}
+
+void write_wram_banked(GBContext* ctx, uint16_t addr, uint8_t value) {
+    if (ctx->rom_bank == 6 && sword_write_site(ctx->pc, addr)) value = gb_hook_sword_assignment(ctx, addr, value);
+    ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)] = value;
+}
+
+} // namespace
+
+void gb_sync_ppu(GBContext* ctx) {
+    uint32_t d = ctx->cycles - ctx->ppu_cycles;
+    if (d == 0) return;
+    ctx->ppu_cycles = ctx->cycles;
+    if (!ctx->ppu) return;
+    if (ctx->io[IO_KEY1] & 0x80) d >>= 1;
+    while (d > 4) {
+        ppu_tick(ctx->ppu, ctx, 4);
+        d -= 4;
+    }
+    if (d) ppu_tick(ctx->ppu, ctx, d);
+}
+
+uint8_t gb_read8(GBContext* ctx, uint16_t addr) {
+    if (ctx->oam_dma_active) {
+        // A timed OAM transfer leaves the CPU only high RAM.
+        if (addr < 0xFF80 || addr == 0xFFFF) {
+            uint8_t byte;
+            uint16_t hooked = (addr >= 0xE000 && addr < 0xFE00) ? uint16_t(addr - 0x2000) : addr;
+            if (ctx->rom_bank == 6 && sword_read_site(ctx->pc, hooked) && gb_hook_sword_read(ctx, hooked, &byte))
+                return byte;
+            return 0xFF;
+        }
+    }
+    switch (addr >> 12) {
+    case 0x0: case 0x1: case 0x2: case 0x3:
+        if (ctx->mbc1_mode && is_mbc1(ctx->cart_type)) return read_rom(ctx, uint64_t(ctx->mbc1_high_bits) * 0x80000 + addr);
+        return read_rom(ctx, addr);
+    case 0x4: case 0x5: case 0x6: case 0x7:
+        return read_rom(ctx, uint64_t(ctx->rom_bank) * 0x4000 + (addr - 0x4000));
+    case 0x8: case 0x9:
+        return ctx->vram[ctx->vram_bank * 0x2000 + (addr - 0x8000)];
+    case 0xA: case 0xB:
+        return read_cartridge_ram(ctx, addr);
+    case 0xC:
+        return read_wram0(ctx, addr);
+    case 0xD:
+        return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
+    case 0xE:
+        return read_wram0(ctx, uint16_t(addr - 0x2000));
+    default:
+        break;
+    }
+    if (addr < 0xFE00) return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xF000)];
+    if (addr < 0xFEA0) {
+        uint8_t mode = ctx->io[IO_STAT] & 3;
+        return mode >= 2 ? 0xFF : ctx->oam[addr - 0xFE00];
+    }
+    if (addr < 0xFF00) return 0xFF;
+    if (addr < 0xFF80) return read_io(ctx, addr);
+    if (addr < 0xFFFF) return ctx->hram[addr - 0xFF80];
+    return ctx->io[GB_IE_INDEX];
+}
+
+void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value) {
+    if (ctx->oam_dma_active && (addr < 0xFF80 || addr == 0xFFFF)) return;
+    switch (addr >> 12) {
+    case 0x0: case 0x1: case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x7:
+        write_bank_controller(ctx, addr, value);
+        return;
+    case 0x8: case 0x9:
+        ctx->vram[ctx->vram_bank * 0x2000 + (addr - 0x8000)] = value;
+        return;
+    case 0xA: case 0xB:
+        write_cartridge_ram(ctx, addr, value);
+        return;
+    case 0xC:
+        write_wram0(ctx, addr, value);
+        return;
+    case 0xD:
+        write_wram_banked(ctx, addr, value);
+        return;
+    case 0xE:
+        write_wram0(ctx, uint16_t(addr - 0x2000), value);
+        return;
+    default:
+        break;
+    }
+    if (addr < 0xFE00) {
+        write_wram_banked(ctx, uint16_t(addr - 0x2000), value);
+    } else if (addr < 0xFEA0) {
+        ctx->oam[addr - 0xFE00] = value;
+    } else if (addr < 0xFF00) {
+        return;
+    } else if (addr < 0xFF80) {
+        write_io(ctx, addr, value);
+    } else if (addr < 0xFFFF) {
+        ctx->hram[addr - 0xFF80] = value;
+    } else {
+        ctx->io[GB_IE_INDEX] = value;
+    }
+}
+
+uint16_t gb_read16(GBContext* ctx, uint16_t addr) {
+    uint8_t low = gb_read8(ctx, addr);
+    uint8_t high = gb_read8(ctx, uint16_t(addr + 1));
+    return uint16_t(high << 8 | low);
+}
+
+void gb_write16(GBContext* ctx, uint16_t addr, uint16_t value) {
+    gb_write8(ctx, addr, uint8_t(value));
+    gb_write8(ctx, uint16_t(addr + 1), uint8_t(value >> 8));
+}
+
+void gb_push16(GBContext* ctx, uint16_t value) {
+    ctx->sp = uint16_t(ctx->sp - 2);
+    gb_write8(ctx, ctx->sp, uint8_t(value));
+    gb_write8(ctx, uint16_t(ctx->sp + 1), uint8_t(value >> 8));
+}
+
+uint16_t gb_pop16(GBContext* ctx) {
+    uint8_t low = gb_read8(ctx, ctx->sp);
+    uint8_t high = gb_read8(ctx, uint16_t(ctx->sp + 1));
+    ctx->sp = uint16_t(ctx->sp + 2);
+    return uint16_t(high << 8 | low);
+}

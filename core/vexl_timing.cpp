@@ -1,0 +1,291 @@
+// Time: the per-instruction tick, interrupt entry, the frame loop, the speed
+// switch, and the core's run-time diagnostics (instruction limit, tick log,
+// entry-point trace, dispatch history).
+#include "audio/audio.h"
+#include "core/game_hooks.h"
+#include "core/ppu.h"
+#include "core/vexl.h"
+#include "core/vexl_internal.h"
+
+#include <cstdlib>
+#include <cstring>
+
+uint64_t vexl_instruction_limit = 0;
+uint64_t vexl_instruction_count = 0;
+bool vexl_trace_enabled = false;
+char* vexl_trace_filename = nullptr;
+
+namespace {
+
+uint32_t g_last_log = 0;
+
+struct DispatchEntry {
+    uint16_t pc;
+    uint8_t bank;
+    uint8_t a;
+    uint16_t sp;
+    uint16_t hl;
+};
+DispatchEntry g_dtrace[32];
+int g_dtrace_idx = 0;
+
+constexpr uint32_t FRAME_DOTS = 70224;
+
+bool double_speed(const GBContext* ctx) { return ctx->io[IO_KEY1] & 0x80; }
+
+bool interrupt_pending(const GBContext* ctx) { return ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F; }
+
+void advance_clock_one_second(GBContext* ctx) {
+    if (++ctx->rtc_seconds < 60) return;
+    ctx->rtc_seconds = 0;
+    if (++ctx->rtc_minutes < 60) return;
+    ctx->rtc_minutes = 0;
+    if (++ctx->rtc_hours < 24) return;
+    ctx->rtc_hours = 0;
+    uint16_t day = uint16_t((ctx->rtc_day_high & 1) << 8 | ctx->rtc_day_low) + 1;
+    if (day >= 512) {
+        day = 0;
+        ctx->rtc_day_high |= 0x80;
+    }
+    ctx->rtc_day_low = uint8_t(day);
+    ctx->rtc_day_high = uint8_t((ctx->rtc_day_high & 0xFE) | (day >> 8));
+}
+
+// The raw source of a timed OAM transfer: no memory-map rules, no hooks.
+uint8_t oam_dma_source_byte(const GBContext* ctx, uint16_t src) {
+    if (src < 0x4000) return src < ctx->rom_size ? ctx->rom[src] : 0xFF;
+    if (src < 0x8000) {
+        uint64_t offset = uint64_t(ctx->rom_bank) * 0x4000 + (src - 0x4000);
+        return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
+    }
+    if (src < 0xA000) return ctx->vram[src - 0x8000];
+    if (src < 0xC000) {
+        uint64_t offset = uint64_t(ctx->ram_bank) * 0x2000 + (src - 0xA000);
+        return (ctx->eram && offset < ctx->eram_size) ? ctx->eram[offset] : 0xFF;
+    }
+    if (src < 0xD000) return ctx->wram[src - 0xC000];
+    if (src < 0xE000) return ctx->wram[ctx->wram_bank * 0x1000 + (src - 0xD000)];
+    return 0xFF;
+}
+
+void run_oam_dma(GBContext* ctx, uint32_t n) {
+    while (n > 0 && ctx->oam_dma_active) {
+        uint32_t step = n < 4 ? n : 4;
+        n -= step;
+        ctx->oam_dma_cycles_left = uint16_t(ctx->oam_dma_cycles_left - step);
+        if (ctx->oam_dma_index > 159) {
+            ctx->oam_dma_active = 0;
+            break;
+        }
+        if (ctx->oam_dma_cycles_left % 4 == 0) {
+            uint16_t src = uint16_t(ctx->oam_dma_source_page * 256 + ctx->oam_dma_index);
+            ctx->oam[ctx->oam_dma_index] = oam_dma_source_byte(ctx, src);
+            ++ctx->oam_dma_index;
+            if (ctx->oam_dma_index >= 160 || ctx->oam_dma_cycles_left == 0) ctx->oam_dma_active = 0;
+        }
+    }
+}
+
+void run_timer(GBContext* ctx, uint32_t n) {
+    uint16_t old = ctx->div_counter;
+    ctx->div_counter = uint16_t(old + n);
+    ctx->io[IO_DIV] = uint8_t(ctx->div_counter >> 8);
+    uint8_t tac = ctx->io[IO_TAC];
+    if (!(tac & 0x04)) return;
+    // The selected bit falls every 2m cycles; the first fall is this far away.
+    uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
+    uint32_t first = period - (old % period);
+    for (uint32_t at = first; at <= n; at += period) gb_timer_increment(ctx);
+}
+
+void limit_reached_by_tick() {
+    std::printf("Instruction limit reached (%llu)\n", (unsigned long long)vexl_instruction_limit);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+void enter_interrupt(GBContext* ctx) {
+    static const uint16_t VECTORS[5] = {0x40, 0x48, 0x50, 0x58, 0x60};
+    ctx->ime = 0;
+    ctx->halted = 0;
+    uint8_t pending = ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F;
+    int bit = __builtin_ctz(pending);
+    ctx->io[IO_IF] = uint8_t(ctx->io[IO_IF] & ~(1u << bit));
+    gb_tick(ctx, 8);
+    gb_push16(ctx, ctx->pc);
+    gb_tick(ctx, 8);
+    ctx->pc = VECTORS[bit];
+    gb_tick(ctx, 4);
+    ctx->yield_requested = 1;
+}
+
+} // namespace
+
+void vexl_check_limit() {
+    if (vexl_instruction_limit == 0) return;
+    if (++vexl_instruction_count >= vexl_instruction_limit) limit_reached_by_tick();
+}
+
+void gb_tick(GBContext* ctx, uint32_t n) {
+    vexl_check_limit();
+    if (vexl_trace_enabled && ctx->cycles - g_last_log > 9999) {
+        g_last_log = ctx->cycles;
+        std::fprintf(stderr, "[TICK] Cycles: %u, PC: 0x%04X, IME: %d, IF: 0x%02X, IE: 0x%02X\n", ctx->cycles, ctx->pc,
+                     ctx->ime, ctx->io[IO_IF], ctx->io[GB_IE_INDEX]);
+    }
+    ctx->cycles += n;
+    ctx->frame_cycles += n;
+
+    if (ctx->rtc_running) {
+        ctx->rtc_cycle_accumulator += n;
+        while (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) {
+            ctx->rtc_cycle_accumulator -= GB_CPU_HZ;
+            advance_clock_one_second(ctx);
+        }
+    }
+    if (ctx->oam_dma_active && n > 0) run_oam_dma(ctx, n);
+    run_timer(ctx, n);
+    gb_sync_ppu(ctx);
+
+    if (ctx->speed_switch_cycles > 0) {
+        ctx->speed_switch_cycles -= int32_t(n);
+        if (ctx->speed_switch_cycles <= 0) {
+            ctx->speed_switch_cycles = 0;
+            ctx->halted = 0;
+            std::fprintf(stderr, "[VEXL] Speed switch halt complete, resuming CPU\n");
+        }
+    }
+    if (ctx->frame_done || (ctx->ime && interrupt_pending(ctx))) ctx->yield_requested = 1;
+    if (ctx->audio) gb_audio_step(ctx, double_speed(ctx) ? n >> 1 : n);
+    if (ctx->ime_pending) {
+        ctx->ime = 1;
+        ctx->ime_pending = 0;
+    }
+}
+
+void gb_add_cycles(GBContext* ctx, uint32_t n) {
+    ctx->cycles += n;
+    ctx->frame_cycles += n;
+}
+
+void gb_handle_interrupts(GBContext* ctx) {
+    if (ctx->ime && interrupt_pending(ctx)) enter_interrupt(ctx);
+}
+
+uint32_t gb_step(GBContext* ctx) {
+    vexl_check_limit();
+    g_dtrace[g_dtrace_idx] = {ctx->pc, uint8_t(ctx->rom_bank), ctx->a, ctx->sp, gb_hl(ctx)};
+    g_dtrace_idx = (g_dtrace_idx + 1) % 32;
+    if (ctx->repeat_fetch) {
+        gb_interpret(ctx, ctx->pc);
+        return 0;
+    }
+    uint32_t start = ctx->cycles;
+    if (ctx->rom_bank == 6 && (ctx->pc == 0x48C1 || ctx->pc == 0x4922) && gb_hook_sword_enter(ctx))
+        return ctx->cycles - start;
+    gb_dispatch(ctx, ctx->pc);
+    return ctx->cycles - start;
+}
+
+void gb_dispatch(GBContext* ctx, uint16_t addr) {
+    vexl_log_trace(ctx, addr < 0x4000 ? 0 : ctx->rom_bank, addr);
+    ctx->pc = addr;
+    gb_interpret(ctx, addr);
+}
+
+void gb_dispatch_call(GBContext* ctx, uint16_t addr) {
+    vexl_log_trace(ctx, addr < 0x4000 ? 0 : ctx->rom_bank, addr);
+    ctx->pc = addr;
+}
+
+uint32_t gb_run_frame(GBContext* ctx) {
+    // No emulated time passes while an editor is open, nor once the game has
+    // crashed: the frame loop keeps presenting the last picture.
+    if (gb_hook_editor_paused() || ctx->crashed) {
+        ctx->frame_done = 1;
+        return 0;
+    }
+    ctx->frame_done = 0;
+    ctx->frame_cycles = 0;
+    if (ctx->ppu) ppu_clear_frame_ready(ctx->ppu);
+    uint32_t start = ctx->cycles;
+    for (;;) {
+        if (ctx->ime && interrupt_pending(ctx)) enter_interrupt(ctx);
+        if (ctx->halted) {
+            ctx->yield_requested = 0;
+            if (ctx->speed_switch_cycles <= 0 && interrupt_pending(ctx)) {
+                ctx->halted = 0;
+                gb_step(ctx);
+            } else {
+                gb_tick(ctx, 4);
+            }
+        } else {
+            ctx->yield_requested = 0;
+            gb_step(ctx);
+        }
+        gb_sync_ppu(ctx);
+        if (ctx->frame_done) return ctx->cycles - start;
+        if (ctx->crashed) {
+            ctx->frame_done = 1;
+            return ctx->cycles - start;
+        }
+        // With the LCD off no VBlank comes; end the frame after a frame's
+        // worth of time anyway so the front end stays responsive.
+        if (!(ctx->ppu && (ctx->ppu->lcdc & 0x80))) {
+            uint32_t frame_cycles = double_speed(ctx) ? FRAME_DOTS * 2 : FRAME_DOTS;
+            if (ctx->cycles - start >= frame_cycles) {
+                ctx->frame_done = 1;
+                return ctx->cycles - start;
+            }
+        }
+    }
+}
+
+void gb_reset_frame(GBContext* ctx) {
+    ctx->frame_done = 0;
+    ctx->frame_cycles = 0;
+    if (ctx->ppu) ppu_clear_frame_ready(ctx->ppu);
+}
+
+bool gb_frame_complete(const GBContext* ctx) { return ctx->frame_done; }
+
+uint32_t* gb_get_framebuffer(GBContext* ctx) { return ctx->ppu ? ppu_get_framebuffer(ctx->ppu) : nullptr; }
+
+void gb_halt(GBContext* ctx) { ctx->halted = 1; }
+
+void gb_stop(GBContext* ctx) {
+    uint8_t key1 = ctx->io[IO_KEY1];
+    if (!(key1 & 0x01)) {
+        ctx->yield_requested = 1;
+        return;
+    }
+    key1 = uint8_t((key1 ^ 0x80) & ~0x01);
+    ctx->io[IO_KEY1] = key1;
+    ctx->div_counter = 0;
+    ctx->io[IO_DIV] = 0;
+    bool is_double = key1 & 0x80;
+    ctx->speed_switch_cycles = is_double ? 262152 : 131076;
+    ctx->halted = 1;
+    ctx->yield_requested = 1;
+    std::fprintf(stderr, "[VEXL] CGB speed switch: KEY1=0x%02X (double_speed=%d), halt=%d T-cycles\n", key1,
+                 is_double ? 1 : 0, ctx->speed_switch_cycles);
+}
+
+bool gb_independent_sword_before_update(GBContext* ctx) { return gb_hook_sword_enter(ctx); }
+
+void vexl_log_trace(GBContext* ctx, int bank, uint16_t addr) {
+    if (ctx->trace_active && ctx->trace_file) std::fprintf(ctx->trace_file, "%d:%04x\n", bank, addr);
+}
+
+void vexl_set_trace_file(const char* path) {
+    std::free(vexl_trace_filename);
+    vexl_trace_filename = path ? strdup(path) : nullptr;
+}
+
+void gb_dump_dtrace() {
+    std::fprintf(stderr, "[DTRACE] Last %d dispatch entries:\n", 32);
+    for (int i = 0; i < 32; ++i) {
+        const DispatchEntry& e = g_dtrace[(g_dtrace_idx + i) % 32];
+        std::fprintf(stderr, "  [%2d] PC=%04X bank=%d A=%02X SP=%04X HL=%04X\n", i, e.pc, e.bank, e.a, e.sp, e.hl);
+    }
+}

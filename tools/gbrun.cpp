@@ -1,0 +1,267 @@
+// gbrun: runs any ROM image headless, for development and conformance tests.
+// It echoes what the program sends on the serial port and reports the test
+// programs' verdicts: "Passed"/"Failed" in the serial text or in the text the
+// program prints on screen, or LD B,B with the Fibonacci registers (pass) or
+// all 0x42 (fail).
+#include "audio/wav_writer.h"
+#include "core/frame_image.h"
+#include "core/ppu.h"
+#include "core/vexl.h"
+#include "trace/hwtrace.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint64_t MAX_IMAGE_SIZE = 8u << 20;
+constexpr uint64_t HEADER_END = 0x150;
+
+enum class Verdict { None, Pass, Fail };
+
+struct Options {
+    const char* rom = nullptr;
+    double seconds = 60.0;
+    long frames = -1;
+    bool until_verdict = false;
+    bool regs = false;
+    bool bench = false;
+    bool quiet = false;
+    bool hash = false;
+    const char* ppm = nullptr;
+    const char* hwtrace = nullptr;
+    const char* wav = nullptr;
+};
+
+Verdict g_verdict = Verdict::None;
+bool g_quiet = false;
+std::string g_serial;
+WavWriter* g_wav = nullptr;
+bool g_wav_failed = false;
+
+const char* USAGE =
+    "usage: gbrun [options] ROM\n"
+    "  --seconds S      emulated seconds to run (default 60)\n"
+    "  --frames N       run N frames (also ends after --seconds)\n"
+    "  --until-verdict  stop at the first test verdict\n"
+    "  --regs           print the CPU registers at the end\n"
+    "  --bench          print emulated and wall time and the speed\n"
+    "  --quiet          do not echo serial output\n"
+    "  --ppm FILE       write the last frame as a binary PPM\n"
+    "  --hash           print the last frame's hash\n"
+    "  --hwtrace FILE   write the hardware trace\n"
+    "  --wav FILE       record the sound as a 16-bit stereo WAV\n"
+    "  --trace          log every instruction and the tick log to stderr\n";
+
+int usage_error(const char* message, const char* arg) {
+    std::fprintf(stderr, "gbrun: %s%s\n%s", message, arg ? arg : "", USAGE);
+    return 2;
+}
+
+bool parse_number(const char* text, double* out) {
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || *end || !(v > 0) || v > 1e7) return false;
+    *out = v;
+    return true;
+}
+
+// Returns 0 when the options are usable, else the exit status.
+int parse_options(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (!std::strcmp(arg, "--seconds") || !std::strcmp(arg, "--frames")) {
+            const char* v = value();
+            double number;
+            if (!v || !parse_number(v, &number)) return usage_error("needs a positive number: ", arg);
+            if (arg[2] == 's') o->seconds = number;
+            else o->frames = long(number);
+        } else if (!std::strcmp(arg, "--ppm") || !std::strcmp(arg, "--hwtrace") || !std::strcmp(arg, "--wav")) {
+            const char* v = value();
+            if (!v) return usage_error("needs a file name: ", arg);
+            (arg[2] == 'p' ? o->ppm : arg[2] == 'h' ? o->hwtrace : o->wav) = v;
+        } else if (!std::strcmp(arg, "--until-verdict")) {
+            o->until_verdict = true;
+        } else if (!std::strcmp(arg, "--regs")) {
+            o->regs = true;
+        } else if (!std::strcmp(arg, "--bench")) {
+            o->bench = true;
+        } else if (!std::strcmp(arg, "--quiet")) {
+            o->quiet = true;
+        } else if (!std::strcmp(arg, "--trace")) {
+            vexl_trace_enabled = true;
+        } else if (!std::strcmp(arg, "--hash")) {
+            o->hash = true;
+        } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        } else if (arg[0] == '-' && arg[1] == '-') {
+            return usage_error("unknown option: ", arg);
+        } else if (o->rom) {
+            return usage_error("more than one ROM image given: ", arg);
+        } else {
+            o->rom = arg;
+        }
+    }
+    if (!o->rom) return usage_error("no ROM image given", nullptr);
+    return 0;
+}
+
+// Reads the whole image; prints why and returns false when it is unusable.
+bool read_image(const char* path, std::string* image) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        std::fprintf(stderr, "gbrun: %s: cannot open: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    char buffer[65536];
+    size_t got;
+    bool too_big = false;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        image->append(buffer, got);
+        if (image->size() > MAX_IMAGE_SIZE) {
+            too_big = true;
+            break;
+        }
+    }
+    bool failed = std::ferror(file);
+    std::fclose(file);
+    const char* reason = failed     ? "cannot read it (is it a directory?)"
+                         : too_big  ? "larger than 8 MiB, not a Game Boy ROM image"
+                         : image->empty() ? "the file is empty"
+                         : image->size() < HEADER_END ? "too short to hold a cartridge header (0x150 bytes)"
+                                                      : nullptr;
+    if (reason) std::fprintf(stderr, "gbrun: %s: %s\n", path, reason);
+    return !reason;
+}
+
+Verdict verdict_in(const char* text, size_t size) {
+    if (memmem(text, size, "Passed", 6)) return Verdict::Pass;
+    if (memmem(text, size, "Failed", 6)) return Verdict::Fail;
+    return Verdict::None;
+}
+
+uint8_t serial_byte(GBContext*, uint8_t outgoing, int, int) {
+    if (!g_quiet) {
+        std::fputc(outgoing, stdout);
+        std::fflush(stdout);
+    }
+    g_serial.push_back(char(outgoing));
+    if (g_verdict == Verdict::None) g_verdict = verdict_in(g_serial.data(), g_serial.size());
+    return 0xFF;  // nothing is connected
+}
+
+// Some test programs print only on screen; their console puts ASCII codes in
+// the background tile maps.
+void check_screen_text(const GBContext* ctx) {
+    if (g_verdict == Verdict::None)
+        g_verdict = verdict_in(reinterpret_cast<const char*>(ctx->vram) + 0x1800, 0x800);
+}
+
+void breakpoint(GBContext* ctx) {
+    if (g_verdict != Verdict::None) return;
+    const uint8_t r[6] = {ctx->b, ctx->c, ctx->d, ctx->e, ctx->h, ctx->l};
+    static const uint8_t FIBONACCI[6] = {3, 5, 8, 13, 21, 34};
+    if (!std::memcmp(r, FIBONACCI, 6)) g_verdict = Verdict::Pass;
+    else if (r[0] == 0x42 && !std::memcmp(r, r + 1, 5)) g_verdict = Verdict::Fail;
+    if (g_verdict != Verdict::None) ctx->yield_requested = 1;
+}
+
+void record_sample(GBContext*, int16_t left, int16_t right) {
+    if (g_wav && !wav_writer_add(g_wav, left, right)) g_wav_failed = true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (int status = parse_options(argc, argv, &o)) return status;
+    g_quiet = o.quiet;
+
+    std::string image;
+    if (!read_image(o.rom, &image)) return 2;
+
+    GBContext* ctx = gb_context_create(nullptr);
+    if (!ctx) {
+        std::fprintf(stderr, "gbrun: cannot create the machine (out of memory)\n");
+        return 2;
+    }
+    GBPlatformCallbacks callbacks{};
+    callbacks.serial_transfer = serial_byte;
+    if (o.wav) {
+        g_wav = wav_writer_open(o.wav, 44150);
+        if (!g_wav) {
+            std::fprintf(stderr, "gbrun: %s: cannot create the WAV file\n", o.wav);
+            gb_context_destroy(ctx);
+            return 2;
+        }
+        callbacks.audio_sample = record_sample;
+    }
+    gb_set_platform_callbacks(ctx, &callbacks);
+    vexl_debug_break = breakpoint;
+    if (!gb_context_load_rom(ctx, reinterpret_cast<const uint8_t*>(image.data()), image.size())) {
+        std::fprintf(stderr, "gbrun: cannot copy the ROM image (out of memory)\n");
+        gb_context_destroy(ctx);
+        return 2;
+    }
+    if (o.hwtrace && !hwtrace_init(o.hwtrace)) {
+        std::fprintf(stderr, "gbrun: %s: cannot create the trace file\n", o.hwtrace);
+        gb_context_destroy(ctx);
+        return 2;
+    }
+
+    // Emulated time is counted in single-speed cycles so that a double-speed
+    // program's second is still a second.
+    const uint64_t budget = uint64_t(o.seconds * GB_CPU_HZ);
+    uint64_t emulated = 0;
+    long frames = 0;
+    auto wall_start = std::chrono::steady_clock::now();
+    while (emulated < budget && (o.frames < 0 || frames < o.frames)) {
+        uint32_t spent = gb_run_frame(ctx);
+        emulated += (ctx->io[IO_KEY1] & 0x80) ? spent / 2 : spent;
+        gb_reset_frame(ctx);
+        ctx->yield_requested = 0;
+        ++frames;
+        check_screen_text(ctx);
+        if (o.until_verdict && g_verdict != Verdict::None) break;
+        if (ctx->crashed) {
+            std::fprintf(stderr, "gbrun: the program crashed (code ran from video RAM); stopping\n");
+            break;
+        }
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    double emulated_seconds = double(emulated) / GB_CPU_HZ;
+
+    if (!g_quiet && !g_serial.empty() && g_serial.back() != '\n') std::fputc('\n', stdout);
+    int status = 0;
+    if (o.regs) {
+        uint8_t f = uint8_t(ctx->flag_z << 7 | ctx->flag_n << 6 | ctx->flag_h << 5 | ctx->flag_c << 4);
+        std::printf("AF=%04X BC=%04X DE=%04X HL=%04X SP=%04X PC=%04X\n", ctx->a << 8 | f, gb_bc(ctx), gb_de(ctx),
+                    gb_hl(ctx), ctx->sp, ctx->pc);
+    }
+    const uint32_t* picture = gb_get_framebuffer(ctx);
+    if (o.hash && picture) std::printf("hash: %08X\n", gb_frame_hash(picture));
+    if (o.ppm && picture && !gb_write_ppm(o.ppm, picture)) {
+        std::fprintf(stderr, "gbrun: %s: cannot write the picture\n", o.ppm);
+        status = 2;
+    }
+    if (o.bench)
+        std::printf("emulated_seconds=%.3f wall_seconds=%.3f speed=%.1fx\n", emulated_seconds, wall,
+                    wall > 0 ? emulated_seconds / wall : 0.0);
+    if (g_wav && (!wav_writer_close(g_wav) || g_wav_failed)) {
+        std::fprintf(stderr, "gbrun: %s: cannot write the WAV file\n", o.wav);
+        status = 2;
+    }
+    if (o.hwtrace) hwtrace_close();
+    gb_context_destroy(ctx);
+
+    static const char* NAMES[] = {"none", "pass", "fail"};
+    std::printf("verdict: %s\n", NAMES[int(g_verdict)]);
+    if (g_verdict == Verdict::Fail) return 1;
+    if (g_verdict == Verdict::None && o.until_verdict) return 3;
+    return status;
+}
