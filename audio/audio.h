@@ -85,6 +85,22 @@ static_assert(offsetof(GBAudio, frame_seq_cycles) == 152);
 static_assert(offsetof(GBAudio, sample_cycles) == 160);
 static_assert(offsetof(GBAudio, cycles_per_sample) == 164);
 
+// Duty patterns of the pulse channels, [NRx1 bits 7-6][duty position]:
+// 12.5 %, 25 %, 50 % and 75 % high.
+extern const uint8_t DUTY_CYCLES[4][8];
+// Base periods in cycles of the noise channel's clock, by NR43 bits 2-0.
+extern const uint32_t NOISE_DIVISORS[8];
+
+constexpr uint32_t GB_AUDIO_CYCLES_PER_SAMPLE = 95;
+constexpr uint32_t GB_AUDIO_FRAME_SEQUENCER_PERIOD = 8192;  // 512 Hz
+
+// The frequency channel 1's sweep unit moves to from `shadow` with NR10's
+// direction and shift; above 2047 means overflow, which silences channel 1.
+inline uint32_t gb_audio_sweep_target(const GBAudio* audio, uint32_t shadow) {
+    uint32_t delta = shadow >> (audio->nr10 & 7);
+    return (audio->nr10 & 0x08) ? shadow - delta : shadow + delta;
+}
+
 GBAudio* gb_audio_create();
 void gb_audio_destroy(GBAudio* audio);
 void gb_audio_reset(GBAudio* audio);
