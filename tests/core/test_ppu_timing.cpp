@@ -1,0 +1,245 @@
+// Picture unit timing and registers: the mode sequence, VBlank and STAT
+// interrupts, LCD on/off, the DMA engines and palette memory ports.
+#include <gtest/gtest.h>
+
+#include "core/ppu.h"
+#include "core/vexl.h"
+
+namespace {
+
+class PpuTiming : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx = gb_context_create(nullptr);
+        ASSERT_NE(ctx, nullptr);
+        ASSERT_NE(ctx->ppu, nullptr);
+        ppu = ctx->ppu;
+        ctx->io[IO_IF] = 0;
+    }
+    void TearDown() override { gb_context_destroy(ctx); }
+
+    // Advances the way the core does: slices of at most 4 dots.
+    void run(uint32_t dots) {
+        for (; dots >= 4; dots -= 4) ppu_tick(ppu, ctx, 4);
+        if (dots) ppu_tick(ppu, ctx, dots);
+    }
+    // STAT interrupt requests over `dots`, each rising edge counted once.
+    int count_stat_requests(uint32_t dots) {
+        int count = 0;
+        for (uint32_t d = 0; d < dots; d += 4) {
+            ppu_tick(ppu, ctx, 4);
+            if (ctx->io[IO_IF] & 0x02) ++count;
+            ctx->io[IO_IF] &= uint8_t(~0x02);
+        }
+        return count;
+    }
+    uint8_t reg(uint16_t addr) { return ppu_read_register(ppu, addr); }
+    void write(uint16_t addr, uint8_t value) { ppu_write_register(ppu, ctx, addr, value); }
+
+    GBContext* ctx = nullptr;
+    GBPPU* ppu = nullptr;
+};
+
+constexpr uint32_t FRAME = 70224;
+constexpr uint32_t LINE = 456;
+
+TEST_F(PpuTiming, FirstVBlankComesOneFrameAfterStart) {
+    run(FRAME - 4);
+    EXPECT_EQ(ctx->io[IO_IF] & 0x01, 0);
+    EXPECT_FALSE(ctx->frame_done);
+    run(4);
+    EXPECT_EQ(ctx->io[IO_IF] & 0x01, 0x01);
+    EXPECT_TRUE(ctx->frame_done);
+    EXPECT_TRUE(ppu_frame_ready(ppu));
+    EXPECT_EQ(reg(0xFF44), 144);
+
+    // The next frame is exactly as long, and the interrupt comes even when
+    // nobody consumed the previous picture.
+    ctx->io[IO_IF] = 0;
+    ctx->frame_done = 0;
+    run(FRAME - 4);
+    EXPECT_EQ(ctx->io[IO_IF] & 0x01, 0);
+    run(4);
+    EXPECT_EQ(ctx->io[IO_IF] & 0x01, 0x01);
+    EXPECT_FALSE(ctx->frame_done) << "an unconsumed frame is not flagged twice";
+}
+
+TEST_F(PpuTiming, LinesRunThroughOamScanDrawingAndHBlank) {
+    struct Point { uint32_t at; int ly; int mode; };
+    const Point points[] = {
+        {9 * LINE - 4, 152, 1}, {9 * LINE, 153, 1},          {10 * LINE - 4, 153, 1},
+        {10 * LINE, 0, 2},      {10 * LINE + 76, 0, 2},      {10 * LINE + 80, 0, 3},
+        {10 * LINE + 248, 0, 3}, {10 * LINE + 252, 0, 0},    {11 * LINE - 4, 0, 0},
+        {11 * LINE, 1, 2},      {FRAME - 4, 143, 0},         {FRAME, 144, 1},
+    };
+    uint32_t now = 0;
+    for (const Point& p : points) {
+        run(p.at - now);
+        now = p.at;
+        EXPECT_EQ(ppu->ly, p.ly) << "dot " << p.at;
+        EXPECT_EQ(int(ppu->mode), p.mode) << "dot " << p.at;
+        EXPECT_EQ(reg(0xFF41) & 3, p.mode) << "dot " << p.at;
+        // The memory map reads OAM access rights from these copies.
+        EXPECT_EQ(ctx->io[IO_LY], p.ly) << "dot " << p.at;
+        EXPECT_EQ(ctx->io[IO_STAT] & 3, p.mode) << "dot " << p.at;
+    }
+}
+
+TEST_F(PpuTiming, StatInterruptCountsPerFrameFollowTheRisingEdge) {
+    struct Case { uint8_t select; uint8_t lyc; int per_frame; };
+    const Case cases[] = {
+        {0x40, 0, 1},     // coincidence at line 0 only
+        {0x40, 153, 1},
+        {0x40, 200, 0},   // a line that never comes
+        {0x28, 200, 1},   // HBlank and OAM scan hold the line high between them
+        {0x08, 200, 144}, // HBlank alone: once per visible line
+        {0x20, 200, 144},
+        {0x10, 200, 1},   // VBlank: once, held through the ten lines
+        {0x18, 200, 144}, // VBlank follows line 143's HBlank while the line is already high
+        {0x30, 200, 144}, // VBlank, then OAM scan of lines 1-143; line 0's follows VBlank while high
+    };
+    for (const Case& c : cases) {
+        ppu_init(ppu);
+        write(0xFF41, c.select);
+        write(0xFF45, c.lyc);
+        count_stat_requests(FRAME);  // settle the line's level
+        EXPECT_EQ(count_stat_requests(FRAME), c.per_frame)
+            << "select " << std::hex << int(c.select) << " lyc " << std::dec << int(c.lyc);
+    }
+}
+
+TEST_F(PpuTiming, LycZeroRaisesWhenLine153WrapsToZero) {
+    write(0xFF41, 0x40);
+    write(0xFF45, 0);
+    run(10 * LINE - 4);
+    ASSERT_EQ(ppu->ly, 153);
+    EXPECT_EQ(ctx->io[IO_IF] & 0x02, 0);
+    EXPECT_EQ(reg(0xFF41) & 0x04, 0);
+    run(4);
+    EXPECT_EQ(ppu->ly, 0);
+    EXPECT_EQ(ctx->io[IO_IF] & 0x02, 0x02);
+    EXPECT_EQ(reg(0xFF41) & 0x04, 0x04);
+}
+
+TEST_F(PpuTiming, LycWriteMatchingTheCurrentLineRaisesAtOnce) {
+    write(0xFF41, 0x40);
+    write(0xFF45, 99);
+    run(10 * LINE + 5 * LINE + 100);  // line 5, drawing
+    ASSERT_EQ(ppu->ly, 5);
+    ctx->io[IO_IF] = 0;
+    write(0xFF45, 6);
+    EXPECT_EQ(ctx->io[IO_IF], 0);
+    write(0xFF45, 5);
+    EXPECT_EQ(ctx->io[IO_IF], 0x02);
+    EXPECT_EQ(reg(0xFF41) & 0x04, 0x04);
+    EXPECT_EQ(ctx->io[IO_STAT] & 0x04, 0x04);
+}
+
+TEST_F(PpuTiming, LcdOffHoldsLineZeroAndOnStartsWithAnHBlankLine) {
+    run(10 * LINE + 40 * LINE + 100);  // line 40, drawing
+    ASSERT_EQ(ppu->ly, 40);
+    ppu->frame_ready = 1;
+    write(0xFF40, 0x11);
+    EXPECT_EQ(reg(0xFF44), 0);
+    EXPECT_EQ(ctx->io[IO_LY], 0);
+    EXPECT_FALSE(ppu_frame_ready(ppu));
+    EXPECT_EQ(reg(0xFF41) & 3, 3) << "the mode bits keep their last value while off";
+
+    ctx->io[IO_IF] = 0;
+    ctx->frame_done = 0;
+    run(3 * FRAME);
+    EXPECT_EQ(reg(0xFF44), 0);
+    EXPECT_EQ(ctx->io[IO_IF], 0);
+    EXPECT_FALSE(ctx->frame_done);
+
+    write(0xFF40, 0x91);
+    run(200);
+    EXPECT_EQ(reg(0xFF44), 0);
+    run(4);
+    EXPECT_EQ(reg(0xFF44), 1);
+    EXPECT_EQ(reg(0xFF41) & 3, 2);
+    // Lines 1-143 remain before VBlank.
+    run(143 * LINE - 4);
+    EXPECT_EQ(ctx->io[IO_IF] & 0x01, 0);
+    run(4);
+    EXPECT_EQ(ctx->io[IO_IF] & 0x01, 0x01);
+    EXPECT_TRUE(ctx->frame_done);
+}
+
+TEST_F(PpuTiming, HBlankDmaCopiesOneBlockAtTheEndOfEachLine) {
+    for (int i = 0; i < 48; ++i) gb_write8(ctx, uint16_t(0xC100 + i), uint8_t(0xA0 + i));
+    gb_write8(ctx, 0xFF4F, 1);  // destination bank 1
+    gb_write8(ctx, 0xFF51, 0xC1);
+    gb_write8(ctx, 0xFF52, 0x00);
+    gb_write8(ctx, 0xFF53, 0x01);
+    gb_write8(ctx, 0xFF54, 0x20);
+    gb_write8(ctx, 0xFF55, 0x81);  // two blocks
+    const uint8_t* dest = ctx->vram + 0x2000 + 0x0120;
+    auto copied = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (dest[i] != uint8_t(0xA0 + i)) return false;
+        return true;
+    };
+    auto untouched = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (dest[i] != 0) return false;
+        return true;
+    };
+
+    run(10 * LINE + 80 + 172 - 4);  // VBlank lines copy nothing; line 0 still drawing
+    EXPECT_TRUE(untouched(0, 48));
+    run(4);
+    EXPECT_TRUE(copied(0, 16));
+    EXPECT_TRUE(untouched(16, 48));
+    EXPECT_EQ(gb_read8(ctx, 0xFF55), 0x00);
+    run(LINE);
+    EXPECT_TRUE(copied(0, 32));
+    EXPECT_TRUE(untouched(32, 48));
+    EXPECT_EQ(gb_read8(ctx, 0xFF55), 0xFF);
+    run(LINE);
+    EXPECT_TRUE(untouched(32, 48));
+    EXPECT_EQ(ppu->hdma_source, 0xC120);
+    EXPECT_EQ(ppu->hdma_dest, 0x0140);
+}
+
+TEST_F(PpuTiming, OamDmaCopiesAllOfOamAtOnce) {
+    for (int i = 0; i < 160; ++i) gb_write8(ctx, uint16_t(0xC100 + i), uint8_t(i ^ 0x5A));
+    write(0xFF46, 0xC1);
+    for (int i = 0; i < 160; ++i) ASSERT_EQ(ctx->oam[i], uint8_t(i ^ 0x5A)) << i;
+    EXPECT_EQ(reg(0xFF46), 0xC1);
+}
+
+TEST_F(PpuTiming, PaletteDataPortsAutoIncrementAndWrap) {
+    struct Port { uint16_t index, data; uint8_t* memory; };
+    const Port ports[] = {{0xFF68, 0xFF69, ppu->bg_palette}, {0xFF6A, 0xFF6B, ppu->obj_palette}};
+    for (const Port& p : ports) {
+        write(p.index, 0x80);
+        for (int i = 0; i < 64; ++i) write(p.data, uint8_t(i + 1));
+        for (int i = 0; i < 64; ++i) ASSERT_EQ(p.memory[i], i + 1) << std::hex << p.data;
+        EXPECT_EQ(reg(p.index), 0xC0);  // the carry out of bit 5 shows in bit 6
+        write(p.data, 0xEE);
+        EXPECT_EQ(p.memory[0], 0xEE) << "the 65th byte wraps to index 0";
+        EXPECT_EQ(reg(p.index), 0xC1);
+
+        write(p.index, 0x05);  // no auto-increment
+        write(p.data, 0x11);
+        write(p.data, 0x22);
+        EXPECT_EQ(p.memory[5], 0x22);
+        EXPECT_EQ(p.memory[6], 7);
+        EXPECT_EQ(reg(p.data), 0x22);
+        EXPECT_EQ(reg(p.index), 0x05);
+    }
+}
+
+TEST_F(PpuTiming, StatWritesKeepModeAndCoincidenceBits) {
+    run(10 * LINE + 100);  // line 0 drawing, LY = LYC = 0
+    write(0xFF41, 0xFF);
+    EXPECT_EQ(reg(0xFF41), 0x80 | 0x78 | 0x04 | 3);
+    write(0xFF41, 0x00);
+    EXPECT_EQ(reg(0xFF41), 0x80 | 0x04 | 3);
+    write(0xFF44, 77);
+    EXPECT_EQ(reg(0xFF44), 0);
+    EXPECT_EQ(reg(0xFF4C), 0xFF);
+}
+
+}  // namespace
