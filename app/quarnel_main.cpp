@@ -1,0 +1,185 @@
+// The player's entry point: command line, ROM intake, start-up of the machine
+// and the platform, the frame loop, and the teardown in reverse order.
+//
+// Built twice: `quarnel` accepts only the supported Oracle of Seasons image;
+// `quarnel-dev` (QUARNEL_DEV_BUILD) runs the same front end on any ROM image
+// with a cartridge header, so the player can be tried with free test ROMs.
+#include "app/quarnel_rom.h"
+#include "core/vexl.h"
+#include "platform/platform_sdl.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef QUARNEL_DEV_BUILD
+#define QUARNEL_DEV_BUILD 0
+#endif
+
+// The USA release of Oracle of Seasons.
+static const char REQUIRED_SHA1[] = "ba1268290fb2b1b70505d2d7b5825fc8a4816a4b";
+
+#if QUARNEL_DEV_BUILD
+static const char GAME_TITLE[] = "Oracle of Seasons (development build)";
+#else
+static const char GAME_TITLE[] = "Oracle of Seasons";
+#endif
+
+static const char NO_ROM_TEXT[] =
+    "This build contains no embedded ROM. Launch with --rom followed by the path to your own supported ROM.";
+
+enum { EXIT_OK = 0, EXIT_RUNTIME = 1, EXIT_USAGE = 2 };
+
+// An unsigned decimal number from the leading digits of `text`; no leading
+// digit gives 0.
+static uint64_t parse_u64(const char* text) {
+    uint64_t value = 0;
+    for (const char* p = text; *p >= '0' && *p <= '9'; ++p) value = value * 10 + uint64_t(*p - '0');
+    return value;
+}
+
+// Applies each option as soon as it is read. Returns false on a usage error
+// after reporting it.
+static bool parse_command_line(int argc, char** argv, const char** rom_path) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--trace") == 0) {
+            vexl_trace_enabled = true;
+            continue;
+        }
+        const bool takes_value = std::strcmp(arg, "--rom") == 0 || std::strcmp(arg, "--limit") == 0 ||
+                                 std::strcmp(arg, "--trace-entries") == 0 || std::strcmp(arg, "--input") == 0 ||
+                                 std::strcmp(arg, "--dump-frames") == 0 ||
+                                 std::strcmp(arg, "--screenshot-prefix") == 0;
+        if (!takes_value || i + 1 >= argc) {
+            std::fprintf(stderr, "Unknown or incomplete option: %s\n", arg);
+            return false;
+        }
+        const char* value = argv[++i];
+        if (std::strcmp(arg, "--rom") == 0)
+            *rom_path = value;
+        else if (std::strcmp(arg, "--limit") == 0)
+            vexl_instruction_limit = parse_u64(value);
+        else if (std::strcmp(arg, "--trace-entries") == 0)
+            vexl_set_trace_file(value);
+        else if (std::strcmp(arg, "--input") == 0)
+            gb_platform_set_input_script(value);
+        else if (std::strcmp(arg, "--dump-frames") == 0)
+            gb_platform_set_dump_frames(value);
+        else
+            gb_platform_set_screenshot_prefix(value);
+    }
+    return true;
+}
+
+#if QUARNEL_DEV_BUILD
+static const size_t DEV_ROM_MAX = 8u * 1024 * 1024;
+static const size_t DEV_ROM_HEADER_END = 0x150;
+
+// The header checksum over 0x134-0x14C, as the boot ROM checks it.
+static bool has_cartridge_header(const uint8_t* rom, size_t size) {
+    if (size < DEV_ROM_HEADER_END) return false;
+    uint8_t sum = 0;
+    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
+    return sum == rom[0x14D];
+}
+
+// Any image up to 8 MiB whose cartridge header checks out.
+static int read_dev_rom(const char* path, uint8_t** out_data, size_t* out_size, char* error_text, size_t error_size) {
+    *out_data = nullptr;
+    *out_size = 0;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::snprintf(error_text, error_size, "Cannot open ROM: %s", path);
+        return 0;
+    }
+    uint8_t* data = static_cast<uint8_t*>(std::malloc(DEV_ROM_MAX));
+    if (!data) {
+        std::fclose(f);
+        std::snprintf(error_text, error_size, "Not enough memory to read ROM.");
+        return 0;
+    }
+    const size_t got = std::fread(data, 1, DEV_ROM_MAX, f);
+    uint8_t extra;
+    const bool at_end = std::fread(&extra, 1, 1, f) == 0 && std::feof(f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (!at_end || failed || !has_cartridge_header(data, got)) {
+        std::free(data);
+        std::snprintf(error_text, error_size,
+                      "Not a Game Boy ROM image: it needs a valid cartridge header and at most 8 MiB.");
+        return 0;
+    }
+    *out_data = data;
+    *out_size = got;
+    return 1;
+}
+#endif
+
+static int read_rom(const char* path, uint8_t** data, size_t* size, char* error_text, size_t error_size) {
+#if QUARNEL_DEV_BUILD
+    return read_dev_rom(path, data, size, error_text, error_size);
+#else
+    return quarnel_read_rom(path, REQUIRED_SHA1, data, size, error_text, error_size);
+#endif
+}
+
+int main(int argc, char** argv) {
+    SDL_SetMainReady();
+
+    const char* rom_path = nullptr;
+    if (!parse_command_line(argc, argv, &rom_path)) return EXIT_USAGE;
+    if (!rom_path) {
+        std::fprintf(stderr, "%s\n", NO_ROM_TEXT);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, GAME_TITLE, NO_ROM_TEXT, nullptr);
+        return EXIT_USAGE;
+    }
+
+    uint8_t* rom = nullptr;
+    size_t rom_size = 0;
+    char error_text[1024] = "";
+    if (!read_rom(rom_path, &rom, &rom_size, error_text, sizeof error_text)) {
+        std::fprintf(stderr, "%s\n", error_text);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, GAME_TITLE, error_text, nullptr);
+        return EXIT_USAGE;
+    }
+
+    GBContext* ctx = gb_context_create(nullptr);
+    if (!ctx) {
+        std::free(rom);
+        std::fprintf(stderr, "Failed to create context.\n");
+        return EXIT_RUNTIME;
+    }
+    if (!gb_platform_init(3)) {
+        std::free(rom);
+        gb_context_destroy(ctx);
+        return EXIT_RUNTIME;
+    }
+    gb_platform_register_context(ctx);
+    if (!gb_context_load_rom(ctx, rom, rom_size)) {
+        std::free(rom);
+        gb_context_destroy(ctx);
+        gb_platform_shutdown();
+        return EXIT_RUNTIME;
+    }
+    std::free(rom);
+    gb_platform_set_title(GAME_TITLE);
+
+    for (;;) {
+        gb_run_frame(ctx);
+        if (!gb_platform_poll_events(ctx)) break;
+        if (!ctx->frame_done) continue;
+        if (const uint32_t* picture = gb_get_framebuffer(ctx)) gb_platform_render_frame(picture);
+        gb_reset_frame(ctx);
+        ctx->yield_requested = 0;
+        gb_platform_vsync();
+    }
+
+    // The context goes first: its last battery-RAM save still needs the
+    // platform's callbacks and side-file directory.
+    gb_context_destroy(ctx);
+    gb_platform_shutdown();
+    return EXIT_OK;
+}

@@ -1,0 +1,60 @@
+# The desktop player: Dear ImGui with its two SDL2 backends, the GUI and
+# platform libraries, and the executables `quarnel` and `quarnel-dev`.
+
+find_package(SDL2 REQUIRED)
+
+# --- Dear ImGui ---------------------------------------------------------------
+# Default: Debian's libimgui-dev (1.86), whose library lacks the backends; they
+# are compiled here from the sources the package ships. With IMGUI_DIR set, the
+# whole library and its SDL2 backends come from that Dear ImGui source tree.
+if(IMGUI_DIR)
+  file(GLOB IMGUI_CORE_SOURCES ${IMGUI_DIR}/imgui*.cpp)
+  add_library(quarnel_imgui STATIC
+    ${IMGUI_CORE_SOURCES}
+    ${IMGUI_DIR}/backends/imgui_impl_sdl2.cpp
+    ${IMGUI_DIR}/backends/imgui_impl_sdlrenderer2.cpp)
+  target_include_directories(quarnel_imgui PUBLIC ${IMGUI_DIR} ${IMGUI_DIR}/backends)
+  target_link_libraries(quarnel_imgui PUBLIC SDL2::SDL2)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  set(IMGUI_BACKEND_DIR /usr/share/doc/libimgui-dev/examples/backends CACHE PATH
+      "Where Debian's libimgui-dev keeps the backend sources")
+  find_path(IMGUI_BACKEND_HEADERS imgui_impl_sdl.h PATHS ${IMGUI_INCLUDE_DIRS} PATH_SUFFIXES backends REQUIRED)
+  add_library(quarnel_imgui STATIC
+    ${IMGUI_BACKEND_DIR}/imgui_impl_sdl.cpp
+    ${IMGUI_BACKEND_DIR}/imgui_impl_sdlrenderer.cpp)
+  target_include_directories(quarnel_imgui PUBLIC ${IMGUI_BACKEND_HEADERS})
+  target_link_libraries(quarnel_imgui PUBLIC PkgConfig::IMGUI SDL2::SDL2)
+endif()
+
+# --- SDL-free presentation arithmetic (also linked by the tests) ---------------
+add_library(quarnel_present STATIC platform/present_math.cpp platform/window_geometry.cpp)
+target_include_directories(quarnel_present PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(quarnel_present PRIVATE ${QUARNEL_WARNINGS})
+
+# --- GUI (ImGui side) and platform ----------------------------------------------
+# The settings store (gui/menu_gui_settings*.cpp) has no ImGui and lives in
+# quarnel_models; every other gui/menu_gui*.cpp draws with ImGui.
+file(GLOB GUI_IMGUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gui/menu_gui*.cpp)
+list(FILTER GUI_IMGUI_SOURCES EXCLUDE REGEX "/menu_gui_settings[^/]*\\.cpp$")
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.cpp)
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/(present_math|window_geometry)\\.cpp$")
+
+add_library(quarnel_frontend STATIC ${GUI_IMGUI_SOURCES} ${PLATFORM_SOURCES})
+target_include_directories(quarnel_frontend PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(quarnel_frontend PUBLIC quarnel_models quarnel_present quarnel_imgui SDL2::SDL2)
+target_compile_options(quarnel_frontend PRIVATE ${QUARNEL_WARNINGS})
+
+# --- Executables -------------------------------------------------------------------
+add_executable(quarnel app/quarnel_main.cpp)
+target_link_libraries(quarnel PRIVATE quarnel_frontend)
+target_compile_options(quarnel PRIVATE ${QUARNEL_WARNINGS})
+install(TARGETS quarnel RUNTIME DESTINATION bin)
+
+# Runs the same front end on any ROM image with a cartridge header (free test
+# ROMs, homebrew); never installed.
+add_executable(quarnel-dev app/quarnel_main.cpp)
+target_link_libraries(quarnel-dev PRIVATE quarnel_frontend)
+target_compile_definitions(quarnel-dev PRIVATE QUARNEL_DEV_BUILD=1)
+target_compile_options(quarnel-dev PRIVATE ${QUARNEL_WARNINGS})

@@ -1,0 +1,289 @@
+// Platform lifecycle: SDL start-up, the audio device, the window and its
+// renderer, the GUI context, the remembered window size, fullscreen and scale
+// switching, the side-file directory and the ordered teardown.
+#include "platform/platform_sdl.h"
+
+#include "core/vexl.h"
+#include "gui/menu_gui.h"
+#include "platform/imgui_backend.h"
+#include "platform/platform_sdl_internal.h"
+#include "platform/platform_sdl_seams.h"
+#include "platform/present_math.h"
+#include "platform/window_geometry.h"
+
+#include <imgui.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+SDL_Texture* g_texture_2x = nullptr;
+SDL_AudioDeviceID g_audio_device = 0;
+SDL_GameController* g_gamepad = nullptr;
+SDL_Joystick* g_joystick = nullptr;
+GBContext* g_ctx = nullptr;
+
+int g_scale = 3;
+int g_menu_bar_h = 0;
+int g_menu_h = 0;
+int g_windowed_x = SDL_WINDOWPOS_CENTERED;
+int g_windowed_y = SDL_WINDOWPOS_CENTERED;
+int g_windowed_w = 480;
+int g_windowed_h = 432;
+bool g_fullscreen_toggle_requested = false;
+char g_save_dir[512] = "";
+
+static const char WINDOW_SIZE_FILE[] = "window-size.cfg";
+static const Uint32 RENDERER_FLAGS = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+
+// --- Side files -----------------------------------------------------------------
+
+bool gb_platform_side_file_path(char* out, size_t size, const char* name) {
+    int n;
+    if (g_save_dir[0]) {
+        n = std::snprintf(out, size, "%s%s", g_save_dir, name);
+    } else if (char* base = SDL_GetBasePath()) {
+        n = std::snprintf(out, size, "%s%s", base, name);
+        SDL_free(base);
+    } else {
+        n = std::snprintf(out, size, "%s", name);
+    }
+    return n >= 0 && size_t(n) < size;
+}
+
+void gb_platform_set_save_dir(const char* dir) {
+    g_save_dir[0] = '\0';
+    if (!dir || !dir[0]) return;
+    mkdir(dir, 0755);  // an existing directory is fine
+    const size_t len = std::strlen(dir);
+    if (len + 2 > sizeof(g_save_dir) - 1) return;
+    std::memcpy(g_save_dir, dir, len + 1);
+    if (dir[len - 1] != '/' && dir[len - 1] != '\\') {
+        g_save_dir[len] = '/';
+        g_save_dir[len + 1] = '\0';
+    }
+}
+
+// --- Remembered window size ---------------------------------------------------------
+
+static void remember_window_size() {
+    if (!g_window || (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED)) return;
+    int w = 0, h = 0;
+    if (gb_fullscreen_active()) {
+        w = g_windowed_w;
+        h = g_windowed_h;
+    } else {
+        SDL_GetWindowSize(g_window, &w, &h);
+    }
+    if (!window_size_valid(w, h, g_menu_h)) return;
+    char path[1024], line[64];
+    if (!gb_platform_side_file_path(path, sizeof path, WINDOW_SIZE_FILE)) return;
+    if (!window_size_format(line, sizeof line, w, h)) return;
+    FILE* f = std::fopen(path, "w");
+    if (!f) return;
+    std::fputs(line, f);
+    std::fclose(f);
+}
+
+static void restore_window_size() {
+    char path[1024];
+    if (!gb_platform_side_file_path(path, sizeof path, WINDOW_SIZE_FILE)) return;
+    FILE* f = std::fopen(path, "r");
+    if (!f) return;
+    char line[128];
+    const bool got_line = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    int w = 0, h = 0;
+    if (!got_line || !window_size_parse(line, &w, &h) || !window_size_valid(w, h, g_menu_h)) return;
+    int display = SDL_GetWindowDisplayIndex(g_window);
+    if (display < 0) display = 0;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && !window_size_fit(&w, &h, g_menu_h, usable.w, usable.h))
+        return;
+    SDL_SetWindowSize(g_window, w, h);
+}
+
+// --- Fullscreen, scale and menu bar -------------------------------------------------
+
+int gb_fullscreen_active() {
+    return g_window && (SDL_GetWindowFlags(g_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) ? 1 : 0;
+}
+
+void gb_fullscreen_toggle() { g_fullscreen_toggle_requested = !g_fullscreen_toggle_requested; }
+
+void platform_apply_fullscreen_toggle() {
+    g_fullscreen_toggle_requested = false;
+    if (!gb_fullscreen_active()) {
+        SDL_GetWindowPosition(g_window, &g_windowed_x, &g_windowed_y);
+        SDL_GetWindowSize(g_window, &g_windowed_w, &g_windowed_h);
+        if (SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            std::fprintf(stderr, "[SDL] Could not enter fullscreen: %s\n", SDL_GetError());
+        return;
+    }
+    if (SDL_SetWindowFullscreen(g_window, 0) != 0) {
+        std::fprintf(stderr, "[SDL] Could not leave fullscreen: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowSize(g_window, g_windowed_w, g_windowed_h);
+    SDL_SetWindowPosition(g_window, g_windowed_x, g_windowed_y);
+}
+
+void platform_apply_scale_change() {
+    const int scale = menu_gui_get_scale();
+    if (scale == g_scale) return;
+    g_scale = scale;
+    const int w = scale * PRESENT_W, h = scale * PRESENT_H + g_menu_h;
+    if (gb_fullscreen_active()) {
+        g_windowed_w = w;
+        g_windowed_h = h;
+        return;
+    }
+    SDL_SetWindowSize(g_window, w, h);
+    SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void platform_update_menu_height() { g_menu_h = menu_gui_bar_visible() ? g_menu_bar_h : 0; }
+
+// Runs one empty GUI frame to learn the menu bar's height: the font size plus
+// the frame padding above and below.
+static void measure_menu_bar() {
+    imgui_backend_new_frame();
+    const int h = int(ImGui::GetFrameHeight());
+    ImGui::EndFrame();
+    g_menu_bar_h = h < 0 ? 0 : h;
+    platform_update_menu_height();
+}
+
+// --- Start-up -----------------------------------------------------------------------
+
+static void destroy_window_and_renderer() {
+    if (g_renderer) SDL_DestroyRenderer(g_renderer);
+    if (g_window) SDL_DestroyWindow(g_window);
+    g_renderer = nullptr;
+    g_window = nullptr;
+}
+
+static void open_audio() {
+    SDL_AudioSpec want, have;
+    SDL_zero(want);
+    want.freq = 44100;
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = sdl_audio_callback;
+    want.userdata = nullptr;
+    g_audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (g_audio_device == 0) {
+        std::fprintf(stderr, "[SDL] Failed to open audio: %s\n", SDL_GetError());
+        return;
+    }
+    std::fprintf(stderr, "[SDL] Audio initialized: %d Hz, %d channels\n", have.freq, int(have.channels));
+    SDL_PauseAudioDevice(g_audio_device, 0);
+}
+
+int gb_platform_init(int scale) {
+    g_scale = scale < 1 ? 1 : scale > 8 ? 8 : scale;
+    std::fprintf(stderr, "[SDL] Initializing SDL...\n");
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "[SDL] SDL_Init failed: %s\n", SDL_GetError());
+        return 0;
+    }
+    std::fprintf(stderr, "[SDL] SDL initialized.\n");
+
+    open_audio();
+
+    std::fprintf(stderr, "[SDL] Creating window...\n");
+    g_window = SDL_CreateWindow("Runlathe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_scale * PRESENT_W,
+                                g_scale * PRESENT_H, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!g_window) {
+        std::fprintf(stderr, "[SDL] SDL_CreateWindow failed: %s\n", SDL_GetError());
+        if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
+        g_audio_device = 0;
+        SDL_Quit();
+        return 0;
+    }
+    std::fprintf(stderr, "[SDL] Window created.\n");
+
+    std::fprintf(stderr, "[SDL] Creating renderer...\n");
+    g_renderer = SDL_CreateRenderer(g_window, -1, RENDERER_FLAGS);
+    if (!g_renderer) {
+        std::fprintf(stderr, "[SDL] Hardware renderer failed (flags=0x%x), trying software fallback...\n",
+                     unsigned(RENDERER_FLAGS));
+        g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!g_renderer) {
+        std::fprintf(stderr, "[SDL] SDL_CreateRenderer failed: %s\n", SDL_GetError());
+        destroy_window_and_renderer();
+        if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
+        g_audio_device = 0;
+        SDL_Quit();
+        return 0;
+    }
+    g_vsync = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+
+    imgui_backend_init(g_window, g_renderer);
+    menu_gui_init();
+    menu_gui_install_game_hooks();
+    g_scale = menu_gui_get_scale();
+    g_filter_mode = 0;
+    measure_menu_bar();
+
+    SDL_SetWindowSize(g_window, g_scale * PRESENT_W, g_scale * PRESENT_H + g_menu_h);
+    restore_window_size();
+    SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+
+    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PRESENT_W,
+                                  PRESENT_H);
+    if (!g_texture) {
+        imgui_backend_shutdown();
+        destroy_window_and_renderer();
+        if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
+        g_audio_device = 0;
+        SDL_Quit();
+        return 0;
+    }
+    g_last_frame_time = SDL_GetTicks();
+    return 1;
+}
+
+void gb_platform_register_context(GBContext* ctx) {
+    if (!ctx) return;
+    GBPlatformCallbacks table{};
+    table.audio_sample = on_audio_sample;
+    table.load_battery_ram = sdl_load_battery_ram;
+    table.save_battery_ram = sdl_save_battery_ram;
+    table.load_rtc = sdl_load_rtc_state;
+    table.save_rtc = sdl_save_rtc_state;
+    gb_set_platform_callbacks(ctx, &table);
+}
+
+void gb_platform_set_title(const char* title) {
+    if (g_window && title) SDL_SetWindowTitle(g_window, title);
+}
+
+// --- Teardown -----------------------------------------------------------------------
+
+void gb_platform_shutdown() {
+    quarnel_sword_test::reset(g_ctx);
+    quarnel_ages_test::reset(g_ctx);
+    remember_window_size();
+    gb_slots_shutdown();
+    if (g_gamepad) SDL_GameControllerClose(g_gamepad);
+    g_gamepad = nullptr;
+    if (g_joystick) SDL_JoystickClose(g_joystick);
+    g_joystick = nullptr;
+    if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
+    g_audio_device = 0;
+    imgui_backend_shutdown();
+    if (g_texture_2x) SDL_DestroyTexture(g_texture_2x);
+    g_texture_2x = nullptr;
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    g_texture = nullptr;
+    destroy_window_and_renderer();
+    g_ctx = nullptr;
+    SDL_Quit();
+}

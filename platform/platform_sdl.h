@@ -1,0 +1,61 @@
+// The SDL2 front end: one window with its renderer and game texture, the GUI
+// context, events and the joypad, presentation with display filters, frame
+// pacing, and the side-file directory. Everything runs on the main thread.
+//
+// The main loop calls, in order: gb_platform_init(3),
+// gb_platform_register_context(ctx), gb_platform_set_title(...); per frame
+// gb_platform_poll_events(ctx) and, for a finished frame,
+// gb_platform_render_frame(framebuffer) and gb_platform_vsync(); finally
+// gb_platform_shutdown() after the context has been destroyed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct GBContext;
+
+// --- Lifecycle, window and side files -----------------------------------------
+
+// 1 when the window, renderer and game texture exist; 0 on failure (SDL is
+// shut down again and the caller exits).
+int gb_platform_init(int scale);
+// Hands the front end's battery-RAM, clock and audio-sample callbacks to `ctx`.
+void gb_platform_register_context(GBContext* ctx);
+void gb_platform_set_title(const char* title);
+// Directory for side files; null or empty restores the executable's directory.
+void gb_platform_set_save_dir(const char* dir);
+// "<side-file directory><name>" into `out`; false when it does not fit.
+bool gb_platform_side_file_path(char* out, size_t size, const char* name);
+// 1 while the window exists and is fullscreen.
+int gb_fullscreen_active();
+// Flips the pending fullscreen request; the next presented frame applies it.
+void gb_fullscreen_toggle();
+void gb_platform_shutdown();
+
+// --- Events and input ---------------------------------------------------------
+
+// Drains the event queue and rebuilds the joypad bytes; 0 when the user quits.
+int gb_platform_poll_events(GBContext* ctx);
+// Both active-low joypad bytes ANDed together.
+uint8_t gb_platform_get_joypad();
+
+// --- Presentation and pacing ----------------------------------------------------
+
+// Presents one 160 x 144 ARGB picture with the display settings and the GUI.
+void gb_platform_render_frame(const void* framebuffer);
+// Waits out the rest of the frame period for the chosen game speed; returns
+// the millisecond tick at which the period ended.
+uint32_t gb_platform_vsync();
+
+// --- Scripted input and frame dumps -----------------------------------------------
+
+void gb_platform_set_input_script(const char* text);
+void gb_platform_set_dump_frames(const char* text);
+void gb_platform_set_screenshot_prefix(const char* prefix);
+
+// --- Save-state slots (GUI side) ----------------------------------------------
+
+// The manual slot F5/F7 and the menus save to and load from, 1..10.
+int gb_slots_selected();
+// Selects slot n when n is 1..10; other values are ignored.
+void gb_slots_select(int n);

@@ -1,0 +1,214 @@
+// Events and the joypad: the GUI sees every event first, then the hotkeys,
+// window focus, quitting and controller hot-plug are handled; afterwards the
+// two active-low joypad bytes are rebuilt from the keyboard, the game
+// controller (or a raw joystick) and the input script, and the joypad
+// interrupt is raised for a newly pressed button the game can see.
+#include "core/vexl.h"
+#include "gui/menu_gui.h"
+#include "platform/imgui_backend.h"
+#include "platform/platform_sdl.h"
+#include "platform/platform_sdl_internal.h"
+#include "platform/platform_sdl_seams.h"
+
+#include <imgui.h>
+
+#include <cstdio>
+
+bool g_window_focused = true;
+bool text_key_blocked[SDL_NUM_SCANCODES] = {};
+
+// Joypad bits per game button (Up, Down, Left, Right, A, B, Select, Start).
+static const uint8_t gb_btn_dpad_mask[MENU_GB_BUTTONS] = {4, 8, 2, 1, 0, 0, 0, 0};
+static const uint8_t gb_btn_buttons_mask[MENU_GB_BUTTONS] = {0, 0, 0, 0, 1, 2, 4, 8};
+// Raw joystick buttons for the game buttons on a pad without a controller mapping.
+static const int js_btn[MENU_GB_BUTTONS] = {13, 14, 15, 16, 0, 1, 8, 9};
+// Fixed stick threshold for raw joysticks (no dead-zone setting there).
+static const Sint16 RAW_AXIS_THRESHOLD = 16000;
+
+static const int MAX_SCANCODE = 511;
+static const int MAX_PAD_BUTTON = 20;
+static const int MAX_PAD_AXIS = 5;
+
+uint8_t gb_platform_get_joypad() { return uint8_t(g_joypad_dpad & g_joypad_buttons); }
+
+static void press(int button) {
+    g_joypad_dpad = uint8_t(g_joypad_dpad & ~gb_btn_dpad_mask[button]);
+    g_joypad_buttons = uint8_t(g_joypad_buttons & ~gb_btn_buttons_mask[button]);
+}
+
+// Opens the first joystick SDL knows as a game controller, or else device 0
+// as a raw joystick. Runs every poll until a controller is open.
+static void discover_controller() {
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        g_gamepad = SDL_GameControllerOpen(i);
+        if (g_gamepad) {
+            std::fprintf(stderr, "[SDL] Gamepad opened: %s\n", SDL_GameControllerName(g_gamepad));
+            return;
+        }
+    }
+    if (!g_joystick && count > 0) {
+        g_joystick = SDL_JoystickOpen(0);
+        if (g_joystick) std::fprintf(stderr, "[SDL] Joystick opened (raw): %s\n", SDL_JoystickName(g_joystick));
+    }
+}
+
+static void handle_hotkey(SDL_Scancode key, GBContext* ctx) {
+    switch (key) {
+    case SDL_SCANCODE_ESCAPE: menu_gui_toggle_settings(); break;
+    case SDL_SCANCODE_F1:
+        menu_gui_toggle_bar();
+        platform_update_menu_height();
+        break;
+    case SDL_SCANCODE_F2: menu_gui_toggle_debug(); break;
+    case SDL_SCANCODE_F5: slot_save_state_impl(ctx); break;
+    case SDL_SCANCODE_F7: slot_load_state_impl(ctx); break;
+    case SDL_SCANCODE_F11: gb_fullscreen_toggle(); break;
+    default: break;
+    }
+}
+
+// Handles one event after the GUI has seen it; false when the user quits.
+static bool handle_event(const SDL_Event& e, GBContext* ctx) {
+    switch (e.type) {
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT:
+        if (!g_window || e.window.windowID != SDL_GetWindowID(g_window)) break;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+        if (g_renderer && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) g_window_focused = true;
+        if (g_renderer && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) g_window_focused = false;
+        break;
+    case SDL_KEYDOWN:
+        if (!e.key.repeat) handle_hotkey(e.key.keysym.scancode, ctx);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (!g_gamepad && SDL_IsGameController(e.cdevice.which)) {
+            g_gamepad = SDL_GameControllerOpen(e.cdevice.which);
+            if (g_gamepad) std::fprintf(stderr, "[SDL] Gamepad connected: %s\n", SDL_GameControllerName(g_gamepad));
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (g_gamepad &&
+            e.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g_gamepad))) {
+            std::fprintf(stderr, "[SDL] Gamepad disconnected\n");
+            SDL_GameControllerClose(g_gamepad);
+            g_gamepad = nullptr;
+        }
+        break;
+    default: break;
+    }
+    return true;
+}
+
+static void read_keyboard() {
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    if (count > SDL_NUM_SCANCODES) count = SDL_NUM_SCANCODES;
+    const bool text_input = imgui_backend_active() && ImGui::GetIO().WantTextInput;
+    for (int k = 0; k < count; ++k) {
+        if (text_input && keys[k]) text_key_blocked[k] = true;
+        if (!text_input && !keys[k]) text_key_blocked[k] = false;
+    }
+    const MenuKeyBind* binds = menu_gui_get_key_binds();
+    for (int b = 0; b < MENU_GB_BUTTONS; ++b) {
+        for (int slot = 0; slot < 2; ++slot) {
+            const int key = binds[b].key[slot];
+            if (key < 0 || key > MAX_SCANCODE || key >= count) continue;
+            if (!text_key_blocked[key] && keys[key]) press(b);
+        }
+    }
+}
+
+// X, Y and the shoulder buttons belong to the extra item buttons while an
+// engine runs.
+static bool reserved_for_extra_items(int button) {
+    return button == SDL_CONTROLLER_BUTTON_X || button == SDL_CONTROLLER_BUTTON_Y ||
+           button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+}
+
+static void read_gamepad(bool extra_enabled) {
+    const Sint16 dead = Sint16(int(menu_gui_get_deadzone() * 32767.0f));
+    const MenuPadBind* binds = menu_gui_get_pad_binds();
+    for (int b = 0; b < MENU_GB_BUTTONS; ++b) {
+        bool down = false;
+        for (int slot = 0; slot < 2 && !down; ++slot) {
+            const int button = binds[b].button[slot];
+            if (button < 0 || button > MAX_PAD_BUTTON) continue;
+            if (extra_enabled && reserved_for_extra_items(button)) continue;
+            down = SDL_GameControllerGetButton(g_gamepad, SDL_GameControllerButton(button)) != 0;
+        }
+        const int axis = binds[b].axis;
+        if (!down && axis >= 0 && axis <= MAX_PAD_AXIS) {
+            const Sint16 value = SDL_GameControllerGetAxis(g_gamepad, SDL_GameControllerAxis(axis));
+            down = binds[b].axis_dir > 0 ? value > dead : value < -dead;
+        }
+        if (down) press(b);
+    }
+}
+
+static void read_raw_joystick() {
+    const int buttons = SDL_JoystickNumButtons(g_joystick);
+    for (int b = 0; b < MENU_GB_BUTTONS; ++b)
+        if (buttons > js_btn[b] && SDL_JoystickGetButton(g_joystick, js_btn[b])) press(b);
+    if (SDL_JoystickNumAxes(g_joystick) < 2) return;
+    const Sint16 x = SDL_JoystickGetAxis(g_joystick, 0);
+    const Sint16 y = SDL_JoystickGetAxis(g_joystick, 1);
+    if (y < -RAW_AXIS_THRESHOLD) press(0);
+    if (y > RAW_AXIS_THRESHOLD) press(1);
+    if (x < -RAW_AXIS_THRESHOLD) press(2);
+    if (x > RAW_AXIS_THRESHOLD) press(3);
+}
+
+int gb_platform_poll_events(GBContext* ctx) {
+    g_ctx = ctx;
+    const bool extra_enabled = quarnel_sword_test::enabled_for(ctx) || quarnel_ages_test::enabled_for(ctx);
+    if (menu_gui_quit_requested()) return 0;
+    if (!g_gamepad) discover_controller();
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        imgui_backend_process_event(&e);
+        if (!handle_event(e, ctx)) return 0;
+    }
+
+    // The joypad register's select lines are active low: bit 4 selects the
+    // directions, bit 5 the buttons.
+    bool dpad_selected = false, buttons_selected = false;
+    if (ctx && ctx->io) {
+        const uint8_t p1 = ctx->io[IO_P1];
+        dpad_selected = (p1 & 0x10) == 0;
+        buttons_selected = (p1 & 0x20) == 0;
+    }
+    const uint8_t prev_dpad = g_joypad_dpad, prev_buttons = g_joypad_buttons;
+    g_joypad_dpad = 0xFF;
+    g_joypad_buttons = 0xFF;
+
+    read_keyboard();
+    if (g_gamepad)
+        read_gamepad(extra_enabled);
+    else if (g_joystick)
+        read_raw_joystick();
+    gb_platform_script_apply(g_frame_count, &g_joypad_dpad, &g_joypad_buttons);
+
+    if (quarnel_sword_test::enabled_for(ctx))
+        quarnel_sword_test::input_step(ctx);
+    else
+        quarnel_sword_test::reset(ctx);
+    if (quarnel_ages_test::enabled_for(ctx))
+        quarnel_ages_test::input_step(ctx);
+    else
+        quarnel_ages_test::reset(ctx);
+
+    // A button going from released (1) to pressed (0) on a selected line
+    // raises the joypad interrupt and wakes a halted CPU.
+    if (ctx && ctx->io) {
+        const uint8_t new_dpad = uint8_t(prev_dpad & ~g_joypad_dpad & 0x0F);
+        const uint8_t new_buttons = uint8_t(prev_buttons & ~g_joypad_buttons & 0x0F);
+        if ((dpad_selected && new_dpad) || (buttons_selected && new_buttons)) {
+            ctx->io[IO_IF] |= 0x10;
+            if (ctx->halted) ctx->halted = 0;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,45 @@
+// State shared by the platform module's source files (lifecycle, input,
+// presentation, pacing). Nothing outside platform/ and its tests includes this.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+
+struct GBContext;
+
+extern SDL_Window* g_window;
+extern SDL_Renderer* g_renderer;
+extern SDL_Texture* g_texture;     // 160 x 144 ARGB8888 streaming
+extern SDL_Texture* g_texture_2x;  // 320 x 288, only while Scale2x is in use
+extern SDL_AudioDeviceID g_audio_device;
+extern SDL_GameController* g_gamepad;
+extern SDL_Joystick* g_joystick;
+extern GBContext* g_ctx;
+
+extern int g_scale;
+extern int g_menu_bar_h;  // measured once at start
+extern int g_menu_h;      // g_menu_bar_h while the bar is visible, else 0
+extern int g_windowed_x, g_windowed_y, g_windowed_w, g_windowed_h;
+extern bool g_fullscreen_toggle_requested;
+extern char g_save_dir[512];
+
+extern bool g_window_focused;
+extern bool g_vsync;
+extern int g_filter_mode;
+extern int g_frame_count;
+extern bool g_fast_forward;
+extern uint64_t g_fast_frame_time;
+extern uint32_t g_last_frame_time;
+
+// Keys held while the GUI took text input; they stay away from the game
+// until released.
+extern bool text_key_blocked[SDL_NUM_SCANCODES];
+
+// Switches between windowed and desktop fullscreen (a pending F11 or menu request).
+void platform_apply_fullscreen_toggle();
+// Follows the settings' window scale.
+void platform_apply_scale_change();
+// Recomputes g_menu_h after the menu bar was shown or hidden.
+void platform_update_menu_height();

@@ -1,0 +1,84 @@
+// Frame-loop benchmark: runs the player's loop (emulate, poll, present, pace)
+// on a ROM image for a number of seconds at a chosen game speed and reports
+// the presented frame rate and the CPU time the process used.
+//
+//   platform_pacing_bench ROM SPEED_PERCENT SECONDS
+//
+// The speed is handed over through the settings file next to this executable.
+#include "core/vexl.h"
+#include "platform/platform_sdl.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+static double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s ROM SPEED_PERCENT SECONDS\n", argv[0]);
+        return 2;
+    }
+    SDL_SetMainReady();
+    FILE* f = std::fopen(argv[1], "rb");
+    if (!f) return 2;
+    std::vector<uint8_t> rom(8u * 1024 * 1024);
+    rom.resize(std::fread(rom.data(), 1, rom.size(), f));
+    std::fclose(f);
+    const int speed = std::atoi(argv[2]);
+    const double seconds = std::atof(argv[3]);
+
+    char* base = SDL_GetBasePath();
+    const std::string settings = std::string(base ? base : "") + "bindings.cfg";
+    SDL_free(base);
+    if (FILE* s = std::fopen(settings.c_str(), "w")) {
+        std::fprintf(s, "speed %d\n", speed);
+        std::fclose(s);
+    }
+
+    GBContext* ctx = gb_context_create(nullptr);
+    if (!ctx || !gb_platform_init(3)) return 1;
+    gb_platform_register_context(ctx);
+    if (!gb_context_load_rom(ctx, rom.data(), rom.size())) return 1;
+
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    // Warm up for half a second so start-up work is not counted.
+    uint64_t start = SDL_GetPerformanceCounter();
+    double cpu0 = cpu_seconds();
+    long frames = 0;
+    bool measuring = false;
+    for (;;) {
+        gb_run_frame(ctx);
+        if (!gb_platform_poll_events(ctx)) break;
+        if (!ctx->frame_done) continue;
+        if (const uint32_t* picture = gb_get_framebuffer(ctx)) gb_platform_render_frame(picture);
+        gb_reset_frame(ctx);
+        ctx->yield_requested = 0;
+        gb_platform_vsync();
+        const double elapsed = double(SDL_GetPerformanceCounter() - start) / double(freq);
+        if (!measuring && elapsed >= 0.5) {
+            measuring = true;
+            start = SDL_GetPerformanceCounter();
+            cpu0 = cpu_seconds();
+            frames = 0;
+            continue;
+        }
+        ++frames;
+        if (measuring && elapsed >= seconds) break;
+    }
+    const double wall = double(SDL_GetPerformanceCounter() - start) / double(freq);
+    const double cpu = cpu_seconds() - cpu0;
+    std::printf("speed %d%%: %ld frames in %.3f s = %.1f fps, frame period %.3f ms, cpu %.1f%% of one core\n", speed,
+                frames, wall, double(frames) / wall, 1000.0 * wall / double(frames), 100.0 * cpu / wall);
+    gb_context_destroy(ctx);
+    gb_platform_shutdown();
+    return 0;
+}

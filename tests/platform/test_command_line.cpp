@@ -1,0 +1,165 @@
+// The player's command line and start-up refusals, run as the built
+// executables with SDL's dummy video driver: message boxes cannot open there
+// and fail harmlessly, and a refused ROM must never get as far as a window.
+#include "app/quarnel_rom.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char REQUIRED[] = "ba1268290fb2b1b70505d2d7b5825fc8a4816a4b";
+const char NO_ROM[] =
+    "This build contains no embedded ROM. Launch with --rom followed by the path to your own supported ROM.\n";
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/quarnel-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    std::string file(const char* name, const std::vector<uint8_t>& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return path;
+    }
+
+    // Arguments are plain words and paths under `dir`; single quotes suffice.
+    Result run(const char* exe, const std::vector<std::string>& args) {
+        std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '" + std::string(exe) + "'";
+        for (const std::string& a : args) cmd += " '" + a + "'";
+        cmd += " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
+        Result r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(dir + "/out.txt");
+        r.err = slurp(dir + "/err.txt");
+        return r;
+    }
+};
+
+// A ROM image with a valid cartridge header: an endless loop at the entry
+// point, the header checksum the boot ROM checks.
+std::vector<uint8_t> header_rom(size_t size) {
+    std::vector<uint8_t> rom(size, 0);
+    rom[0x100] = 0x18;  // JR -2
+    rom[0x101] = 0xFE;
+    const char title[] = "QUARNELTEST";
+    for (size_t i = 0; i + 1 < sizeof title; ++i) rom[0x134 + i] = uint8_t(title[i]);
+    uint8_t sum = 0;
+    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
+    rom[0x14D] = sum;
+    return rom;
+}
+
+TEST_F(CommandLine, UsageErrorsNameTheArgumentAndExitTwo) {
+    struct Case { std::vector<std::string> args; const char* named; };
+    const Case cases[] = {
+        {{"--rom"}, "--rom"},
+        {{"--bogus"}, "--bogus"},
+        {{"--ROM", "x.gbc"}, "--ROM"},
+        {{"--trace", "--limit"}, "--limit"},
+        {{"--input", "60:A:10", "-rom"}, "-rom"},
+        {{"--rom", "a.gbc", "--screenshot-prefix"}, "--screenshot-prefix"},
+        {{"--trace", "x"}, "x"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(QUARNEL_BIN, c.args);
+        EXPECT_EQ(r.status, 2) << c.named;
+        EXPECT_EQ(r.err, std::string("Unknown or incomplete option: ") + c.named + "\n");
+    }
+}
+
+TEST_F(CommandLine, MissingRomPathExplainsHowToStart) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--trace"}, {"--trace", "--trace"},
+                                                 {"--limit", "--rom", "--input", "1:A:1"}}) {
+        const Result r = run(QUARNEL_BIN, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, NO_ROM) << "a value is consumed even when it looks like an option";
+    }
+}
+
+TEST_F(CommandLine, RefusedRomsReportTheReasonAndOpenNoWindow) {
+    const std::string small = file("small.gbc", std::vector<uint8_t>(QUARNEL_ROM_SIZE - 1, 0));
+    const std::string big = file("big.gbc", std::vector<uint8_t>(QUARNEL_ROM_SIZE + 1, 0));
+    const std::string empty = file("empty.gbc", {});
+    const std::vector<uint8_t> other_bytes = header_rom(QUARNEL_ROM_SIZE);
+    const std::string other = file("other.gbc", other_bytes);
+    char digest[41];
+    quarnel_sha1(other_bytes.data(), other_bytes.size(), digest);
+
+    const std::string size_text = "ROM must be exactly 1048576 bytes (1 MiB).\n";
+    struct Case { std::string path, err; };
+    const Case cases[] = {
+        {dir + "/absent.gbc", "Cannot open ROM: " + dir + "/absent.gbc\n"},
+        {small, size_text},
+        {big, size_text},
+        {empty, size_text},
+        {other, "Unsupported ROM. SHA-1: " + std::string(digest) + "\nRequired SHA-1: " + REQUIRED + "\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(QUARNEL_BIN, {"--rom", c.path});
+        EXPECT_EQ(r.status, 2) << c.path;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err.find("[SDL]"), std::string::npos) << "the platform never starts";
+    }
+}
+
+TEST_F(CommandLine, LaterRomOptionReplacesTheEarlierOne) {
+    const std::string first = file("first.gbc", header_rom(QUARNEL_ROM_SIZE));
+    const Result r = run(QUARNEL_BIN, {"--rom", first, "--rom", dir + "/second.gbc"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Cannot open ROM: " + dir + "/second.gbc\n");
+}
+
+TEST_F(CommandLine, DevelopmentBuildRefusesImagesWithoutCartridgeHeader) {
+    std::vector<uint8_t> bad_sum = header_rom(32768);
+    bad_sum[0x14D] ^= 0xFF;
+    const char* text = "Not a Game Boy ROM image: it needs a valid cartridge header and at most 8 MiB.\n";
+    struct Case { std::string path, err; };
+    const Case cases[] = {
+        {file("short.gb", std::vector<uint8_t>(0x14F, 0)), text},
+        {file("badsum.gb", bad_sum), text},
+        {file("huge.gb", header_rom(8u * 1024 * 1024 + 1)), text},
+        {dir + "/absent.gb", "Cannot open ROM: " + dir + "/absent.gb\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(QUARNEL_DEV_BIN, {"--rom", c.path});
+        EXPECT_EQ(r.status, 2) << c.path;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(CommandLine, DevelopmentBuildRunsAnyHeaderedImageUntilTheInstructionLimit) {
+    const std::string rom = file("loop.gb", header_rom(32768));
+    const Result r = run(QUARNEL_DEV_BIN, {"--rom", rom, "--limit", "200000"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[SDL] Window created.\n"), std::string::npos) << r.err;
+}
+
+}  // namespace
