@@ -1,0 +1,274 @@
+#include "core/game_hooks.h"
+#include "core/ppu.h"
+#include "core/vexl.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+uint8_t mapped_bank(GBContext* ctx) { return gb_read8(ctx, 0x4000); }
+
+} // namespace
+
+TEST(MemoryMap, Mbc5BankWrapsModuloRomSizeAndHighBitIsNotWrapped) {
+    TestMachine m(make_rom({.cart_type = 0x19, .size = 1 << 20}));  // 64 banks
+    gb_write8(m.ctx, 0x2000, 0x05);
+    EXPECT_EQ(mapped_bank(m.ctx), 5);
+    gb_write8(m.ctx, 0x2000, 0x40);
+    EXPECT_EQ(m->rom_bank, 0);
+    EXPECT_EQ(mapped_bank(m.ctx), 0);  // bank 0 is allowed
+    gb_write8(m.ctx, 0x3000, 0x01);
+    EXPECT_EQ(m->rom_bank, 0x100);
+    EXPECT_EQ(gb_read8(m.ctx, 0x4000), 0xFF);
+    EXPECT_EQ(gb_read8(m.ctx, 0x7FFF), 0xFF);
+}
+
+TEST(MemoryMap, Mbc1BankRegisters) {
+    TestMachine m(make_rom({.cart_type = 0x01, .size = 1 << 21}));  // 128 banks
+    gb_write8(m.ctx, 0x2000, 0x20);  // low bits 0 become 1
+    EXPECT_EQ(m->rom_bank, 1);
+    gb_write8(m.ctx, 0x4000, 0x01);
+    gb_write8(m.ctx, 0x2000, 0x01);
+    EXPECT_EQ(m->rom_bank, 0x21);
+    EXPECT_EQ(mapped_bank(m.ctx), 0x21);
+    gb_write8(m.ctx, 0x4000, 0x00);
+    EXPECT_EQ(m->rom_bank, 1);
+    // Mode 1: the upper bits reach the 0x0000 window instead.
+    gb_write8(m.ctx, 0x4000, 0x01);
+    gb_write8(m.ctx, 0x6000, 0x01);
+    EXPECT_EQ(gb_read8(m.ctx, 0x0000), 0x20);
+    EXPECT_EQ(m->ram_bank, 1);
+}
+
+TEST(MemoryMap, Mbc2RegistersDependOnAddressBit8AndRamIsNibbles) {
+    TestMachine m(make_rom({.cart_type = 0x06, .size = 1 << 18}));
+    gb_write8(m.ctx, 0x2100, 0x03);
+    EXPECT_EQ(mapped_bank(m.ctx), 3);
+    gb_write8(m.ctx, 0x0000, 0x0A);
+    gb_write8(m.ctx, 0xA123, 0xAB);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA123), 0xFB);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA323), 0xFB);  // 512 bytes repeat
+}
+
+TEST(MemoryMap, Mbc3LatchNeedsZeroThenOne) {
+    TestMachine m(make_rom({.cart_type = 0x10, .ram_size_code = 2}));
+    gb_write8(m.ctx, 0x0000, 0x0A);
+    gb_write8(m.ctx, 0x4000, 0x08);
+    m->rtc_seconds = 33;
+    gb_write8(m.ctx, 0x6000, 0x00);
+    gb_write8(m.ctx, 0x6000, 0x01);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA000), 33);
+    m->rtc_seconds = 34;
+    gb_write8(m.ctx, 0x6000, 0x01);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA000), 33);  // a second 1 does not latch again
+    gb_write8(m.ctx, 0x6000, 0x00);
+    gb_write8(m.ctx, 0x6000, 0x00);
+    gb_write8(m.ctx, 0x6000, 0x01);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA000), 33);  // 0, 0, 1 does not latch
+    gb_write8(m.ctx, 0xA000, 75);            // writes reach the live clock, mod 60
+    EXPECT_EQ(m->rtc_seconds, 15);
+    gb_write8(m.ctx, 0x4000, 0x0C);
+    gb_write8(m.ctx, 0xA000, 0x40);
+    EXPECT_EQ(m->rtc_running, 0);
+}
+
+TEST(MemoryMap, DisabledCartridgeRamReadsFFAndOnlyTwentyRefusalsAreReported) {
+    TestMachine m(make_rom({.cart_type = 0x1B, .ram_size_code = 3}));
+    EXPECT_EQ(gb_read8(m.ctx, 0xA000), 0xFF);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 25; ++i) gb_write8(m.ctx, 0xA000, uint8_t(i));
+    std::string log = testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (char ch : log) lines += ch == '\n';
+    EXPECT_LE(lines, 20u);  // the count is shared by the whole run
+    if (lines) EXPECT_NE(log.find("[SRAM] BLOCKED write to 0xA000 = 0x00 (RAM not enabled, bank=0)"), std::string::npos);
+    EXPECT_EQ(m->eram[0], 0);
+    testing::internal::CaptureStderr();
+    gb_write8(m.ctx, 0xA000, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(MemoryMap, ColourBankRegistersReadBack) {
+    TestMachine m(make_rom());
+    struct Case {
+        uint16_t addr;
+        uint8_t write, read;
+    };
+    const Case cases[] = {{0xFF4F, 1, 0xFF}, {0xFF4F, 0, 0xFE}, {0xFF70, 0, 0x01}, {0xFF70, 5, 0x05}, {0xFF70, 0x0B, 0x03}};
+    for (const Case& c : cases) {
+        gb_write8(m.ctx, c.addr, c.write);
+        EXPECT_EQ(gb_read8(m.ctx, c.addr), c.read) << std::hex << c.addr << " " << int(c.write);
+    }
+}
+
+TEST(MemoryMap, WorkRamBanksEchoAndHighRam) {
+    TestMachine m(make_rom());
+    gb_write8(m.ctx, 0xFF70, 3);
+    gb_write8(m.ctx, 0xD010, 0x33);
+    gb_write8(m.ctx, 0xFF70, 4);
+    EXPECT_EQ(gb_read8(m.ctx, 0xD010), 0x00);
+    gb_write8(m.ctx, 0xF010, 0x44);  // echo of the mapped bank
+    EXPECT_EQ(gb_read8(m.ctx, 0xD010), 0x44);
+    gb_write8(m.ctx, 0xC123, 0x12);
+    EXPECT_EQ(gb_read8(m.ctx, 0xE123), 0x12);
+    gb_write8(m.ctx, 0xFF80, 0x99);
+    gb_write8(m.ctx, 0xFFFF, 0x1F);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF80), 0x99);
+    EXPECT_EQ(m->io[GB_IE_INDEX], 0x1F);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFEA0), 0xFF);
+}
+
+TEST(MemoryMap, OamIsHiddenDuringScanAndDrawingButWritesLand) {
+    TestMachine m(make_rom());
+    for (uint8_t mode : {0, 1, 2, 3}) {
+        m->io[IO_STAT] = mode;
+        gb_write8(m.ctx, 0xFE10, uint8_t(0x50 + mode));
+        m->io[IO_STAT] = 0;
+        uint8_t stored = gb_read8(m.ctx, 0xFE10);
+        m->io[IO_STAT] = mode;
+        EXPECT_EQ(stored, 0x50 + mode);
+        EXPECT_EQ(gb_read8(m.ctx, 0xFE10), mode >= 2 ? 0xFF : 0x50 + mode);
+    }
+}
+
+TEST(MemoryMap, JoypadSelectsDirectionsOrButtons) {
+    TestMachine m(make_rom());
+    g_joypad_dpad = 0xFF & ~0x04;     // Up
+    g_joypad_buttons = 0xFF & ~0x01;  // A
+    gb_write8(m.ctx, 0xFF00, 0x30);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF00), 0xFF);
+    gb_write8(m.ctx, 0xFF00, 0x20);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF00), 0xEB);
+    gb_write8(m.ctx, 0xFF00, 0x10);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF00), 0xDE);
+    g_joypad_dpad = g_joypad_buttons = 0xFF;
+}
+
+TEST(MemoryMap, GeneralPurposeVramDmaCopiesAtOnceWithoutTicking) {
+    TestMachine m(make_rom());
+    for (int i = 0; i < 2048; ++i) m->wram[i] = uint8_t(i * 7);
+    gb_write8(m.ctx, 0xFF51, 0xC0);
+    gb_write8(m.ctx, 0xFF52, 0x00);
+    gb_write8(m.ctx, 0xFF53, 0x00);
+    gb_write8(m.ctx, 0xFF54, 0x00);
+    uint32_t cycles = m->cycles;
+    uint8_t div = gb_read8(m.ctx, 0xFF04);
+    gb_write8(m.ctx, 0xFF55, 0x7F);
+    EXPECT_EQ(m->cycles - cycles, 4096u);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF04), div);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF55), 0xFF);
+    for (int i : {0, 1, 1000, 2047}) EXPECT_EQ(m->vram[i], uint8_t(i * 7));
+    EXPECT_EQ(m->ppu->hdma_source, 0xC800);
+    EXPECT_EQ(m->ppu->hdma_dest, 0x0800);
+}
+
+TEST(MemoryMap, DivWriteCanTickTheTimer) {
+    TestMachine m(make_rom());
+    gb_write8(m.ctx, 0xFF07, 0x05);  // on, bit 3
+    m->div_counter = 0x0008;
+    gb_write8(m.ctx, 0xFF05, 0x10);
+    gb_write8(m.ctx, 0xFF04, 0x99);
+    EXPECT_EQ(m->div_counter, 0);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF05), 0x11);
+}
+
+TEST(MemoryMap, SerialWithoutAPartnerShiftsInFF) {
+    TestMachine m(make_rom());
+    m->io[IO_IF] = 0;
+    gb_write8(m.ctx, 0xFF01, 0x41);
+    gb_write8(m.ctx, 0xFF02, 0x81);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF01), 0xFF);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF02), 0x01);
+    EXPECT_EQ(m->io[IO_IF], 0x08);
+    gb_write8(m.ctx, 0xFF02, 0x80);  // external clock: waits
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF02), 0x80);
+}
+
+TEST(MemoryMap, SixteenBitAccessesAreLittleEndianAndWrap) {
+    TestMachine m(make_rom());
+    gb_write16(m.ctx, 0xC000, 0xBEEF);
+    EXPECT_EQ(gb_read8(m.ctx, 0xC000), 0xEF);
+    EXPECT_EQ(gb_read16(m.ctx, 0xC000), 0xBEEF);
+    m->sp = 0xD000;
+    gb_push16(m.ctx, 0x1234);
+    EXPECT_EQ(m->sp, 0xCFFE);
+    EXPECT_EQ(gb_pop16(m.ctx), 0x1234);
+    EXPECT_EQ(m->sp, 0xD000);
+}
+
+TEST(MemoryMap, NoAddressOrBankCrashesTheMap) {
+    for (uint8_t type : {0x00, 0x01, 0x03, 0x05, 0x06, 0x0F, 0x10, 0x13, 0x19, 0x1B, 0x1E, 0xFF}) {
+        TestMachine m(make_rom({.cart_type = type, .ram_size_code = 2, .size = 0x8000}));
+        gb_write8(m.ctx, 0x0000, 0x0A);
+        for (uint32_t bank_value : {0x00u, 0x7Fu, 0xFFu}) {
+            for (uint32_t reg = 0; reg < 0x8000; reg += 0x1000) gb_write8(m.ctx, uint16_t(reg), uint8_t(bank_value));
+            gb_write8(m.ctx, 0x0000, 0x0A);
+            for (uint32_t a = 0; a < 0x10000; a += 0x101) {
+                if (a >= 0xFF00) continue;  // registers have their own tests
+                gb_write8(m.ctx, uint16_t(a), uint8_t(a));
+                (void)gb_read8(m.ctx, uint16_t(a));
+            }
+        }
+    }
+    SUCCEED() << "no access outside a buffer (run under AddressSanitizer)";
+}
+
+// The game-code seam: hooks fire only at their sites and a missing hook declines.
+namespace {
+
+int g_read_hook_calls = 0;
+
+GBGameHooks test_hooks() {
+    GBGameHooks h{};
+    h.independent_sword_read = [](GBContext*, uint16_t, uint8_t* byte) {
+        ++g_read_hook_calls;
+        *byte = 0x5A;
+        return true;
+    };
+    h.independent_sword_assignment = [](GBContext*, uint16_t, uint8_t value) { return uint8_t(value + 1); };
+    h.cap_resource_write = [](GBContext*, uint16_t, uint8_t value) { return value > 99 ? uint8_t(99) : value; };
+    h.cap_satchel = [](GBContext*, uint16_t, uint8_t) { return uint8_t(7); };
+    return h;
+}
+
+} // namespace
+
+TEST(MemoryMap, GameHooksFireOnlyAtTheirSites) {
+    TestMachine m(make_rom());
+    GBGameHooks hooks = test_hooks();
+    gb_set_game_hooks(&hooks);
+    m->wram[0x0C46] = 0x11;
+
+    m->rom_bank = 6;
+    m->pc = 0x5052;
+    EXPECT_EQ(gb_read8(m.ctx, 0xCC46), 0x5A);
+    EXPECT_EQ(gb_read8(m.ctx, 0xEC46), 0x5A);  // echo
+    m->pc = 0x5053;
+    EXPECT_EQ(gb_read8(m.ctx, 0xCC46), 0x11);
+    m->pc = 0x5052;
+    m->rom_bank = 5;
+    EXPECT_EQ(gb_read8(m.ctx, 0xCC46), 0x11);
+    EXPECT_EQ(g_read_hook_calls, 2);
+
+    m->rom_bank = 6;
+    m->pc = 0x485D;
+    gb_write8(m.ctx, 0xD203, 0x10);
+    EXPECT_EQ(gb_read8(m.ctx, 0xD203), 0x11);
+    m->pc = 0x485F;
+    gb_write8(m.ctx, 0xD203, 0x10);
+    EXPECT_EQ(gb_read8(m.ctx, 0xD203), 0x10);
+
+    gb_write8(m.ctx, 0xC6A3, 200);
+    EXPECT_EQ(gb_read8(m.ctx, 0xC6A3), 99);
+    gb_write8(m.ctx, 0xE6B4, 50);
+    EXPECT_EQ(gb_read8(m.ctx, 0xC6B4), 7);
+    gb_write8(m.ctx, 0xC6A4, 200);
+    EXPECT_EQ(gb_read8(m.ctx, 0xC6A4), 200);
+
+    gb_set_game_hooks(nullptr);
+    gb_write8(m.ctx, 0xC6A3, 200);
+    EXPECT_EQ(gb_read8(m.ctx, 0xC6A3), 200);
+}

@@ -1,0 +1,33 @@
+// Small ROM images and machines for core tests: a cartridge header, code
+// placed at the entry point, and a context that owns the loaded image.
+#pragma once
+
+#include "core/vexl.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+struct RomSpec {
+    uint8_t cart_type = 0x00;
+    uint8_t ram_size_code = 0x00;
+    size_t size = 0x8000;
+    const char* title = "TESTROM";
+};
+
+// A zero-filled image with the header fields of `spec`. Every 16 KiB bank
+// starts with its own bank number, so tests can see which bank is mapped.
+std::vector<uint8_t> make_rom(const RomSpec& spec = {});
+
+// Writes bytes into the image at `offset`.
+void put_code(std::vector<uint8_t>& rom, size_t offset, std::initializer_list<uint8_t> bytes);
+
+// A machine with the image loaded; destroyed with the fixture.
+struct TestMachine {
+    GBContext* ctx = nullptr;
+    explicit TestMachine(const std::vector<uint8_t>& rom, const GBPlatformCallbacks* callbacks = nullptr);
+    ~TestMachine();
+    TestMachine(const TestMachine&) = delete;
+    TestMachine& operator=(const TestMachine&) = delete;
+    GBContext* operator->() const { return ctx; }
+};
