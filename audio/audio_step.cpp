@@ -138,13 +138,10 @@ inline void run_noise(GBAudio* a, uint32_t cycles) {
     gb_audio_callback(ctx, int16_t(left), int16_t(right));
 }
 
-}  // namespace
-
-void gb_audio_step(GBContext* ctx, uint32_t cycles) {
-    GBAudio* a = ctx ? ctx->audio : nullptr;
-    if (!a || !(a->nr52 & 0x80)) return;
-
-    a->frame_seq_cycles += cycles;
+// Everything beyond the accumulators: called when a sequencer step or a
+// sample is due or a channel is running. The accumulators already hold this
+// call's cycles.
+[[gnu::noinline]] void step_channels_and_output(GBContext* ctx, GBAudio* a, uint32_t cycles) {
     if (a->frame_seq_cycles >= GB_AUDIO_FRAME_SEQUENCER_PERIOD) run_frame_sequencer(a);
 
     if (a->ch1_enabled) run_pulse(cycles, a->nr13, a->nr14, &a->ch1_freq_timer, &a->ch1_duty_pos);
@@ -152,9 +149,22 @@ void gb_audio_step(GBContext* ctx, uint32_t cycles) {
     if (a->ch3_enabled) run_wave(a, cycles);
     if (a->ch4_enabled) run_noise(a, cycles);
 
-    a->sample_cycles += cycles;
     if (a->sample_cycles >= a->cycles_per_sample) {
         a->sample_cycles -= a->cycles_per_sample;
         emit_sample(ctx, a);
     }
+}
+
+}  // namespace
+
+void gb_audio_step(GBContext* ctx, uint32_t cycles) {
+    GBAudio* a = ctx ? ctx->audio : nullptr;
+    if (!a || !(a->nr52 & 0x80)) return;
+    // Frame sequencer, channel timers, then the sample: the order of the
+    // phases holds in the slow path; here only the clocks move.
+    uint32_t sequencer = a->frame_seq_cycles += cycles;
+    uint32_t sample = a->sample_cycles += cycles;
+    bool running = a->ch1_enabled | a->ch2_enabled | a->ch3_enabled | a->ch4_enabled;
+    if (running || sequencer >= GB_AUDIO_FRAME_SEQUENCER_PERIOD || sample >= a->cycles_per_sample)
+        step_channels_and_output(ctx, a, cycles);
 }
