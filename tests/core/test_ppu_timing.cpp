@@ -242,4 +242,22 @@ TEST_F(PpuTiming, StatWritesKeepModeAndCoincidenceBits) {
     EXPECT_EQ(reg(0xFF4C), 0xFF);
 }
 
+// A restored snapshot is untrusted: impossible line and mode values must
+// neither draw outside the picture nor stall the frame sequence.
+TEST_F(PpuTiming, DamagedStateFallsBackIntoTheFrameSequence) {
+    struct Case { uint32_t mode; uint8_t ly; uint32_t dots; };
+    const Case cases[] = {{3, 200, 171}, {0, 250, 0}, {2, 144, 79}, {7, 10, 0}, {1, 255, 455}};
+    for (const Case& c : cases) {
+        ppu_init(ppu);
+        ppu->mode = c.mode;
+        ppu->ly = c.ly;
+        ppu->dots = c.dots;
+        ctx->io[IO_IF] = 0;
+        run(2 * FRAME);
+        EXPECT_LE(ppu->ly, 153) << "mode " << c.mode << " ly " << int(c.ly);
+        EXPECT_LE(ppu->mode, 3u);
+        EXPECT_EQ(ctx->io[IO_IF] & 0x01, 0x01) << "mode " << c.mode << " ly " << int(c.ly);
+    }
+}
+
 }  // namespace
