@@ -119,11 +119,11 @@ void bring_into_range(GBAudio* a) {
         if (*v < 0) *v = 0;
         if (*v > 15) *v = 15;
     }
-    // The longest periods: pulse 2048 x 4, wave 2048 x 2, noise 112 << 15.
-    if (a->ch1_freq_timer >= 8192) a->ch1_freq_timer = 0;
-    if (a->ch2_freq_timer >= 8192) a->ch2_freq_timer = 0;
-    if (a->ch3_freq_timer >= 4096) a->ch3_freq_timer = 0;
-    if (a->ch4_freq_timer >= (112u << 15)) a->ch4_freq_timer = 0;
+    // A running chip's timers stay below the longest period (noise: 112 << 15
+    // cycles) plus the cycles banked since the last sample.
+    uint32_t* timers[] = {&a->ch1_freq_timer, &a->ch2_freq_timer, &a->ch3_freq_timer, &a->ch4_freq_timer};
+    for (uint32_t* t : timers)
+        if (*t >= (1u << 22)) *t = 0;
 }
 
 }  // namespace
@@ -163,7 +163,10 @@ uint8_t gb_audio_read(GBContext* ctx, uint16_t address) {
     GBAudio* a = ctx->audio;
     if (address >= WAVE_RAM_START) {
         // While channel 3 plays, the CPU sees the byte the channel is reading.
-        if (a->ch3_enabled) return a->wave_ram[(a->ch3_position & 31) >> 1];
+        if (a->ch3_enabled) {
+            gb_audio_settle_channels(a);
+            return a->wave_ram[(a->ch3_position & 31) >> 1];
+        }
         return a->wave_ram[address - WAVE_RAM_START];
     }
     if (address == NR52_ADDRESS) {
@@ -190,6 +193,8 @@ void gb_audio_write(GBContext* ctx, uint16_t address, uint8_t value) {
     }
     if (!(a->nr52 & 0x80)) return;
     if (REGISTER_SLOTS[address - 0xFF10].offset == NO_REGISTER) return;
+    // Banked channel cycles ran under the old period and enable state.
+    gb_audio_settle_channels(a);
     *register_byte(a, address) = value;
 
     switch (address) {

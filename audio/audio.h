@@ -108,6 +108,11 @@ uint8_t gb_audio_read(GBContext* ctx, uint16_t address);
 void gb_audio_write(GBContext* ctx, uint16_t address, uint8_t value);
 void gb_audio_step(GBContext* ctx, uint32_t cycles);
 void gb_audio_div_reset(GBAudio* audio);
+// Turns the cycles running channels have banked in their frequency timers into
+// duty, sample and shift-register steps. The chip does this itself before it
+// mixes, clocks the frame sequencer or handles a register access; code that
+// inspects the channel fields directly calls it first. Null is ignored.
+void gb_audio_settle_channels(GBAudio* audio);
 size_t gb_audio_snapshot_size();
 int gb_audio_snapshot_write(const GBAudio* audio, void* buffer, size_t size);
 int gb_audio_snapshot_read(GBAudio* audio, const void* buffer, size_t size);

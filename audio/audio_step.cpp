@@ -1,6 +1,10 @@
 // The sound chip in time: the 512 Hz frame sequencer (length, sweep,
 // envelope), the four channel timers and the stereo mixer. gb_audio_step runs
-// after every instruction, so its common path is a few adds and compares.
+// after every instruction, so its common path is a few adds and compares:
+// a running channel only banks cycles in its frequency timer, and the banked
+// cycles become duty, sample and shift steps (gb_audio_settle_channels) when
+// a sample is mixed, the frame sequencer acts, or a register is accessed.
+// With the period fixed in between, stepping late gives the same positions.
 #include "audio/audio.h"
 
 #include "core/vexl.h"
@@ -58,8 +62,11 @@ void clock_envelope(uint8_t nrx2, int32_t* volume, int32_t* timer) {
     }
 }
 
-// Runs whenever the accumulator has reached a full 8192-cycle step.
+// Runs whenever the accumulator has reached a full 8192-cycle step. The
+// channels are settled first: a sweep or a length expiry changes what the
+// banked cycles would have done.
 [[gnu::noinline]] void run_frame_sequencer(GBAudio* a) {
+    gb_audio_settle_channels(a);
     do {
         a->frame_seq_cycles -= GB_AUDIO_FRAME_SEQUENCER_PERIOD;
         a->frame_seq_step = (a->frame_seq_step + 1) & 7;
@@ -80,27 +87,24 @@ void clock_envelope(uint8_t nrx2, int32_t* volume, int32_t* timer) {
 
 inline uint32_t frequency(uint8_t nrx3, uint8_t nrx4) { return uint32_t((nrx4 & 7) << 8 | nrx3); }
 
-inline void run_pulse(uint32_t cycles, uint8_t nrx3, uint8_t nrx4, uint32_t* timer, int32_t* position) {
+inline void settle_pulse(uint8_t nrx3, uint8_t nrx4, uint32_t* timer, int32_t* position) {
     uint32_t period = (2048 - frequency(nrx3, nrx4)) * 4;
-    *timer += cycles;
     while (*timer >= period) {
         *timer -= period;
         *position = (*position + 1) & 7;
     }
 }
 
-inline void run_wave(GBAudio* a, uint32_t cycles) {
+inline void settle_wave(GBAudio* a) {
     uint32_t period = (2048 - frequency(a->nr33, a->nr34)) * 2;
-    a->ch3_freq_timer += cycles;
     while (a->ch3_freq_timer >= period) {
         a->ch3_freq_timer -= period;
         a->ch3_position = (a->ch3_position + 1) & 31;
     }
 }
 
-inline void run_noise(GBAudio* a, uint32_t cycles) {
+inline void settle_noise(GBAudio* a) {
     uint32_t period = NOISE_DIVISORS[a->nr43 & 7] << (a->nr43 >> 4);
-    a->ch4_freq_timer += cycles;
     while (a->ch4_freq_timer >= period) {
         a->ch4_freq_timer -= period;
         uint32_t lfsr = a->ch4_lfsr;
@@ -113,6 +117,7 @@ inline void run_noise(GBAudio* a, uint32_t cycles) {
 }
 
 [[gnu::noinline]] void emit_sample(GBContext* ctx, GBAudio* a) {
+    gb_audio_settle_channels(a);
     int32_t out[4] = {0, 0, 0, 0};
     if (a->ch1_enabled && (a->nr12 >> 4) && DUTY_CYCLES[a->nr11 >> 6][a->ch1_duty_pos & 7])
         out[0] = a->ch1_volume;
@@ -138,33 +143,36 @@ inline void run_noise(GBAudio* a, uint32_t cycles) {
     gb_audio_callback(ctx, int16_t(left), int16_t(right));
 }
 
-// Everything beyond the accumulators: called when a sequencer step or a
-// sample is due or a channel is running. The accumulators already hold this
-// call's cycles.
-[[gnu::noinline]] void step_channels_and_output(GBContext* ctx, GBAudio* a, uint32_t cycles) {
-    if (a->frame_seq_cycles >= GB_AUDIO_FRAME_SEQUENCER_PERIOD) run_frame_sequencer(a);
-
-    if (a->ch1_enabled) run_pulse(cycles, a->nr13, a->nr14, &a->ch1_freq_timer, &a->ch1_duty_pos);
-    if (a->ch2_enabled) run_pulse(cycles, a->nr23, a->nr24, &a->ch2_freq_timer, &a->ch2_duty_pos);
-    if (a->ch3_enabled) run_wave(a, cycles);
-    if (a->ch4_enabled) run_noise(a, cycles);
-
-    if (a->sample_cycles >= a->cycles_per_sample) {
-        a->sample_cycles -= a->cycles_per_sample;
-        emit_sample(ctx, a);
-    }
-}
-
 }  // namespace
+
+void gb_audio_settle_channels(GBAudio* a) {
+    if (!a) return;
+    if (a->ch1_enabled) settle_pulse(a->nr13, a->nr14, &a->ch1_freq_timer, &a->ch1_duty_pos);
+    if (a->ch2_enabled) settle_pulse(a->nr23, a->nr24, &a->ch2_freq_timer, &a->ch2_duty_pos);
+    if (a->ch3_enabled) settle_wave(a);
+    if (a->ch4_enabled) settle_noise(a);
+}
 
 void gb_audio_step(GBContext* ctx, uint32_t cycles) {
     GBAudio* a = ctx ? ctx->audio : nullptr;
     if (!a || !(a->nr52 & 0x80)) return;
-    // Frame sequencer, channel timers, then the sample: the order of the
-    // phases holds in the slow path; here only the clocks move.
-    uint32_t sequencer = a->frame_seq_cycles += cycles;
-    uint32_t sample = a->sample_cycles += cycles;
-    bool running = a->ch1_enabled | a->ch2_enabled | a->ch3_enabled | a->ch4_enabled;
-    if (running || sequencer >= GB_AUDIO_FRAME_SEQUENCER_PERIOD || sample >= a->cycles_per_sample)
-        step_channels_and_output(ctx, a, cycles);
+
+    // Phase 1: the frame sequencer sees the channels as they stood before
+    // this call's cycles.
+    a->frame_seq_cycles += cycles;
+    if (a->frame_seq_cycles >= GB_AUDIO_FRAME_SEQUENCER_PERIOD) run_frame_sequencer(a);
+
+    // Phase 2: running channels bank the cycles; they are turned into duty,
+    // sample and shift steps when something looks at the channel.
+    if (a->ch1_enabled) a->ch1_freq_timer += cycles;
+    if (a->ch2_enabled) a->ch2_freq_timer += cycles;
+    if (a->ch3_enabled) a->ch3_freq_timer += cycles;
+    if (a->ch4_enabled) a->ch4_freq_timer += cycles;
+
+    // Phase 3: one sample pair when the sample clock has run 95 cycles.
+    a->sample_cycles += cycles;
+    if (a->sample_cycles >= a->cycles_per_sample) {
+        a->sample_cycles -= a->cycles_per_sample;
+        emit_sample(ctx, a);
+    }
 }

@@ -32,6 +32,11 @@ public:
 
     GBContext* ctx() { return &ctx_; }
     GBAudio* chip() { return ctx_.audio; }
+    // The chip with the cycles its channels have banked turned into steps.
+    GBAudio* settled() {
+        gb_audio_settle_channels(ctx_.audio);
+        return ctx_.audio;
+    }
     void write(uint16_t address, uint8_t value) { gb_audio_write(&ctx_, address, value); }
     uint8_t read(uint16_t address) { return gb_audio_read(&ctx_, address); }
 

@@ -67,7 +67,7 @@ std::vector<int> noise_bits(uint8_t nr43, int count) {
     std::vector<int> bits;
     for (int i = 0; i < count; ++i) {
         rig.run(period, period);
-        bits.push_back(rig.chip()->ch4_lfsr & 1);
+        bits.push_back(rig.settled()->ch4_lfsr & 1);
     }
     return bits;
 }
@@ -98,20 +98,20 @@ TEST(AudioOutput, NoiseShiftRegisterFirstStepsFromTheSeed) {
     rig.write(0xFF21, 0xF0);
     rig.write(0xFF22, 0x00);
     rig.write(0xFF23, 0x80);
-    EXPECT_EQ(rig.chip()->ch4_lfsr, 0x7FFF);
+    EXPECT_EQ(rig.settled()->ch4_lfsr, 0x7FFF);
     rig.run(8, 8);
-    EXPECT_EQ(rig.chip()->ch4_lfsr, 0x3FFF);
+    EXPECT_EQ(rig.settled()->ch4_lfsr, 0x3FFF);
     rig.run(8 * 13, 8);
-    EXPECT_EQ(rig.chip()->ch4_lfsr, 0x0001);
+    EXPECT_EQ(rig.settled()->ch4_lfsr, 0x0001);
     rig.run(8, 8);
-    EXPECT_EQ(rig.chip()->ch4_lfsr, 0x4000);  // 1 XOR 0 enters at bit 14
+    EXPECT_EQ(rig.settled()->ch4_lfsr, 0x4000);  // 1 XOR 0 enters at bit 14
 
     AudioRig narrow;
     narrow.write(0xFF21, 0xF0);
     narrow.write(0xFF22, 0x08);
     narrow.write(0xFF23, 0x80);
     narrow.run(8, 8);
-    EXPECT_EQ(narrow.chip()->ch4_lfsr, 0x3FBF);  // the feedback also lands in bit 6
+    EXPECT_EQ(narrow.settled()->ch4_lfsr, 0x3FBF);  // the feedback also lands in bit 6
 }
 
 TEST(AudioOutput, NoiseClockFollowsDivisorAndShift) {
@@ -131,8 +131,36 @@ TEST(AudioOutput, NoiseClockFollowsDivisorAndShift) {
         rig.write(0xFF23, 0x80);
         rig.run(c.cycles, 1);
         // From the 0x7FFF seed the first 14 clocks shift in zeros.
-        EXPECT_EQ(rig.chip()->ch4_lfsr, 0x7FFF >> c.clocks) << "NR43 " << std::hex << int(c.nr43);
+        EXPECT_EQ(rig.settled()->ch4_lfsr, 0x7FFF >> c.clocks) << "NR43 " << std::hex << int(c.nr43);
     }
+}
+
+TEST(AudioTiming, FrequencyWriteAppliesFromThatMomentOn) {
+    AudioRig rig;
+    rig.write(0xFF17, 0xF0);
+    rig.write(0xFF18, 0xFF);
+    rig.write(0xFF19, 0x87);  // 2047: a duty step every 4 cycles
+    rig.run(40, 4);           // 10 steps, no sample yet
+    rig.write(0xFF18, 0xFE);  // 2046: every 8 cycles, no trigger
+    rig.run(40, 4);           // 5 more
+    EXPECT_EQ(rig.settled()->ch2_duty_pos, (10 + 5) & 7);
+}
+
+TEST(AudioTiming, LengthExpiryStopsTheDutyWhereItStands) {
+    // 12 cycles per duty step; the length of 1 runs out at the sequencer's
+    // step 2, 16384 cycles in. The instruction during which that happens
+    // no longer moves the stopped channel: 16380 cycles = 1365 steps.
+    AudioRig rig;
+    rig.write(0xFF16, 0x3F);
+    rig.write(0xFF17, 0xF0);
+    rig.write(0xFF18, 0xFD);
+    rig.write(0xFF19, 0xC7);
+    rig.run(20000, 4);
+    EXPECT_EQ(rig.read(0xFF26) & 2, 0);
+    EXPECT_EQ(rig.settled()->ch2_duty_pos, 1365 & 7);
+    // A new trigger keeps the duty position.
+    rig.write(0xFF19, 0x87);
+    EXPECT_EQ(rig.settled()->ch2_duty_pos, 1365 & 7);
 }
 
 // Triggers all four channels so that each outputs its maximum and nothing

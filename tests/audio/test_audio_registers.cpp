@@ -151,7 +151,7 @@ TEST(AudioRegisters, WaveRamFollowsChannel3WhilePlaying) {
     rig.write(0xFF1D, 0xFF);
     rig.write(0xFF1E, 0x87);
     rig.run(2 * 13, 2);  // sample position 13 sits in byte 6
-    ASSERT_EQ(rig.chip()->ch3_position, 13);
+    ASSERT_EQ(rig.settled()->ch3_position, 13);
     for (uint16_t a : {0xFF30, 0xFF36, 0xFF3F}) EXPECT_EQ(rig.read(a), 0x66) << std::hex << a;
 
     rig.write(0xFF36, 0x00);  // ignored while the channel reads
