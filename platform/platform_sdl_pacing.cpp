@@ -2,7 +2,9 @@
 // sleeps on the millisecond clock (and vsync, when on, adds the display's
 // wait); above it the high-resolution counter paces each frame to its share
 // of 70224 machine cycles, sleeping until about a millisecond before the
-// deadline and yielding for the rest.
+// deadline and yielding for the rest. Fast periods follow a fixed schedule
+// (each starts one period after the previous one), so a frame that ran late
+// is made up by the next and the average rate is the chosen speed.
 #include "gui/menu_gui.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
@@ -24,7 +26,7 @@ uint32_t gb_platform_vsync() {
             SDL_Delay(present_fast_sleep_ms(remaining_ms));
             now = SDL_GetPerformanceCounter();
         }
-        g_fast_frame_time = now;
+        g_fast_frame_time = present_next_fast_base(g_fast_frame_time, now, period);
     }
     g_last_frame_time = SDL_GetTicks();
     return g_last_frame_time;

@@ -132,3 +132,7 @@ uint64_t present_fast_period_ticks(uint64_t frequency, int percent) {
 uint32_t present_fast_sleep_ms(double remaining_ms) {
     return remaining_ms > 1.0 ? uint32_t(remaining_ms - 1.0) : 0;
 }
+
+uint64_t present_next_fast_base(uint64_t base, uint64_t now, uint64_t period) {
+    return now - base < 2 * period ? base + period : now;
+}

@@ -72,3 +72,8 @@ uint64_t present_fast_period_ticks(uint64_t frequency, int percent);
 // millisecond less than that (truncated) when more than 1 ms is left, else 0
 // (a yield), so the last stretch is waited out close to the deadline.
 uint32_t present_fast_sleep_ms(double remaining_ms);
+// Start of the next fast period once the wait for the current one ended at
+// `now`: exactly one period after `base` while the loop keeps up (a late frame
+// is made up by the next), or `now` after falling more than a period behind,
+// so a stall never turns into a burst of catch-up frames.
+uint64_t present_next_fast_base(uint64_t base, uint64_t now, uint64_t period);

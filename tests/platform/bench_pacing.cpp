@@ -55,20 +55,32 @@ int main(int argc, char** argv) {
     double cpu0 = cpu_seconds();
     long frames = 0;
     bool measuring = false;
+    // Where the time goes: emulation, events, presentation, pacing wait.
+    uint64_t spent[4] = {0, 0, 0, 0};
     for (;;) {
+        const uint64_t t0 = SDL_GetPerformanceCounter();
         gb_run_frame(ctx);
+        const uint64_t t1 = SDL_GetPerformanceCounter();
         if (!gb_platform_poll_events(ctx)) break;
+        const uint64_t t2 = SDL_GetPerformanceCounter();
         if (!ctx->frame_done) continue;
         if (const uint32_t* picture = gb_get_framebuffer(ctx)) gb_platform_render_frame(picture);
         gb_reset_frame(ctx);
         ctx->yield_requested = 0;
+        const uint64_t t3 = SDL_GetPerformanceCounter();
         gb_platform_vsync();
+        const uint64_t t4 = SDL_GetPerformanceCounter();
+        spent[0] += t1 - t0;
+        spent[1] += t2 - t1;
+        spent[2] += t3 - t2;
+        spent[3] += t4 - t3;
         const double elapsed = double(SDL_GetPerformanceCounter() - start) / double(freq);
         if (!measuring && elapsed >= 0.5) {
             measuring = true;
             start = SDL_GetPerformanceCounter();
             cpu0 = cpu_seconds();
             frames = 0;
+            spent[0] = spent[1] = spent[2] = spent[3] = 0;
             continue;
         }
         ++frames;
@@ -78,6 +90,10 @@ int main(int argc, char** argv) {
     const double cpu = cpu_seconds() - cpu0;
     std::printf("speed %d%%: %ld frames in %.3f s = %.1f fps, frame period %.3f ms, cpu %.1f%% of one core\n", speed,
                 frames, wall, double(frames) / wall, 1000.0 * wall / double(frames), 100.0 * cpu / wall);
+    const double per_frame_ms = 1000.0 / double(freq) / double(frames);
+    std::printf("per frame: emulate %.3f ms, events %.3f ms, present %.3f ms, pacing wait %.3f ms\n",
+                double(spent[0]) * per_frame_ms, double(spent[1]) * per_frame_ms, double(spent[2]) * per_frame_ms,
+                double(spent[3]) * per_frame_ms);
     gb_context_destroy(ctx);
     gb_platform_shutdown();
     return 0;

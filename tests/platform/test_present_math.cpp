@@ -204,4 +204,20 @@ TEST(PresentPacing, FastSleepLeavesTheLastMillisecondToYields) {
     EXPECT_EQ(present_fast_sleep_ms(0.2), 0u);
 }
 
+TEST(PresentPacing, FastScheduleMakesUpALateFrameButNotAStall) {
+    const uint64_t period = 1000;
+    EXPECT_EQ(present_next_fast_base(5000, 6000, period), 6000u) << "on time";
+    EXPECT_EQ(present_next_fast_base(5000, 6400, period), 6000u) << "late: the next period is shorter";
+    EXPECT_EQ(present_next_fast_base(5000, 7000, period), 7000u) << "two periods behind: start afresh";
+    // A run of frames each taking 1.2 periods of work then 0.8: the schedule
+    // holds the average at exactly one period.
+    uint64_t base = 0, now = 0;
+    for (int i = 0; i < 10; ++i) {
+        now += (i % 2 == 0) ? 1200 : 800;
+        if (now - base < period) now = base + period;  // the wait
+        base = present_next_fast_base(base, now, period);
+    }
+    EXPECT_EQ(base, 10 * period);
+}
+
 }  // namespace

@@ -1,0 +1,85 @@
+// Side-file paths, reading, and atomic replacement by rename.
+#include "platform/side_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+bool side_file_path(char* out, const char* dir, const char* name, const char* extension) {
+    if (!out) return false;
+    out[0] = '\0';
+    if (!name || !extension) return false;
+    const char* base = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\') base = p + 1;
+    const int n = (dir && dir[0]) ? std::snprintf(out, SIDE_FILE_PATH_SIZE, "%s%s%s", dir, base, extension)
+                                  : std::snprintf(out, SIDE_FILE_PATH_SIZE, "%s%s", base, extension);
+    if (n < 0 || size_t(n) >= SIDE_FILE_PATH_SIZE) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool side_file_read(const char* path, void* buffer, uint64_t size) {
+    if (!path || !path[0] || (!buffer && size)) return false;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    const size_t got = size ? std::fread(buffer, 1, size_t(size), file) : 0;
+    std::fclose(file);
+    return got == size;
+}
+
+// Makes the rename itself durable. Best effort: the data is already safe in
+// either the old or the new file.
+static void sync_parent_directory(const char* path) {
+    char dir[SIDE_FILE_PATH_SIZE];
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) {
+        std::strcpy(dir, ".");
+    } else {
+        size_t len = size_t(slash - path);
+        if (len == 0) len = 1;  // the root directory
+        if (len >= sizeof dir) return;
+        std::memcpy(dir, path, len);
+        dir[len] = '\0';
+    }
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+bool side_file_write_atomic(const char* path, const void* data, uint64_t size) {
+    if (!path || !path[0] || (!data && size)) return false;
+    char temp[SIDE_FILE_PATH_SIZE + 8];
+    const int n = std::snprintf(temp, sizeof temp, "%s.tmp", path);
+    if (n < 0 || size_t(n) >= sizeof temp) return false;
+
+    // Nothing was created when this fails, so there is nothing to remove.
+    FILE* file = std::fopen(temp, "wb");
+    if (!file) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size_t(size), file) == size;
+    ok = std::fflush(file) == 0 && ok;
+    ok = ok && fsync(fileno(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temp, path) == 0;
+    if (!ok) {
+        std::remove(temp);
+        return false;
+    }
+    sync_parent_directory(path);
+    return true;
+}
+
+bool side_file_load(const char* dir, const char* name, const char* extension, void* buffer, uint64_t size) {
+    char path[SIDE_FILE_PATH_SIZE];
+    return side_file_path(path, dir, name, extension) && side_file_read(path, buffer, size);
+}
+
+bool side_file_save(const char* dir, const char* name, const char* extension, const void* data, uint64_t size) {
+    char path[SIDE_FILE_PATH_SIZE];
+    return side_file_path(path, dir, name, extension) && side_file_write_atomic(path, data, size);
+}
