@@ -176,6 +176,22 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     }
 }
 
+void ppu_advance(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
+    if (!(ppu->lcdc & LCDC_ON)) return;
+    // Between transitions a slice only adds dots, so a run that ends before
+    // the current mode does can be taken whole.
+    static const uint32_t MODE_DOTS[4] = {HBLANK_DOTS, LINE_DOTS, OAM_SCAN_DOTS, DRAWING_DOTS};
+    if (ppu->mode < 4 && ppu->dots + dots < MODE_DOTS[ppu->mode]) {
+        ppu->dots += dots;
+        return;
+    }
+    while (dots > 4) {
+        ppu_tick(ppu, ctx, 4);
+        dots -= 4;
+    }
+    if (dots) ppu_tick(ppu, ctx, dots);
+}
+
 uint8_t ppu_read_register(GBPPU* ppu, uint16_t addr) {
     switch (addr) {
     case 0xFF40: return ppu->lcdc;

@@ -64,6 +64,9 @@ extern const uint32_t dmg_palette[4];
 void ppu_init(GBPPU* ppu);
 void ppu_reset(GBPPU* ppu);
 void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots);
+// Advances by any number of dots exactly as ppu_tick slices of at most 4
+// would, taking the run whole when no transition falls inside it.
+void ppu_advance(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 uint8_t ppu_read_register(GBPPU* ppu, uint16_t addr);
 void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value);
 bool ppu_frame_ready(const GBPPU* ppu);

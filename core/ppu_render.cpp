@@ -3,6 +3,7 @@
 // line's drawing period ends. One pass over 160 columns plus at most ten
 // objects, no allocation.
 #include <cstdint>
+#include <cstring>
 
 #include "core/ppu.h"
 #include "core/vexl.h"
@@ -39,8 +40,23 @@ uint32_t convert_colour(const uint8_t* palette_memory, unsigned entry) {
     return 0xFF000000u | r8 << 16 | g8 << 8 | b8;
 }
 
-void convert_palettes(const uint8_t* palette_memory, uint32_t out[32]) {
-    for (unsigned i = 0; i < 32; ++i) out[i] = convert_colour(palette_memory, i);
+// Palette memory changes rarely between lines, so the last conversion of
+// each of the two memories is kept and reused while the bytes are the same.
+struct ConvertedPalettes {
+    uint8_t source[64];
+    uint32_t argb[32];
+    bool valid;
+};
+ConvertedPalettes g_converted[2];
+
+void convert_palettes(const uint8_t* palette_memory, uint32_t out[32], int which) {
+    ConvertedPalettes& cache = g_converted[which];
+    if (!cache.valid || std::memcmp(cache.source, palette_memory, 64) != 0) {
+        for (unsigned i = 0; i < 32; ++i) cache.argb[i] = convert_colour(palette_memory, i);
+        std::memcpy(cache.source, palette_memory, 64);
+        cache.valid = true;
+    }
+    std::memcpy(out, cache.argb, sizeof cache.argb);
 }
 
 struct Line {
@@ -53,39 +69,94 @@ struct Line {
     uint32_t bg_argb[32];
 };
 
+// Bit-reversed bytes, for horizontally flipped tile rows.
+constexpr auto make_reversed() {
+    struct Table {
+        uint8_t v[256];
+    } t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned r = 0;
+        for (unsigned b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+        t.v[i] = uint8_t(r);
+    }
+    return t;
+}
+constexpr auto REVERSED = make_reversed();
+
+// Each bit of a byte moved to the low bit of a 2-bit field, most significant
+// bit first, so a tile row's eight colour numbers read as one 16-bit value.
+constexpr auto make_spread() {
+    struct Table {
+        uint16_t v[256];
+    } t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned r = 0;
+        for (unsigned b = 0; b < 8; ++b) r |= ((i >> b) & 1u) << (2 * b);
+        t.v[i] = uint16_t(r);
+    }
+    return t;
+}
+constexpr auto SPREAD = make_spread();
+
 // Draws columns [x0, x1) from one tile map. `column` is the map column of x0;
-// it advances one per pixel and wraps at 256. Tile data is fetched once per
-// tile, not per pixel.
+// it wraps at 256. Tile data is fetched once per tile, and each tile's pixels
+// are written in one short run.
+template <bool CGB>
 void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
     const GBPPU* ppu = line.ppu;
     const uint8_t* vram = line.vram;
+    const bool unsigned_tiles = ppu->lcdc & LCDC_UNSIGNED_TILES;
+    const uint8_t bgp = ppu->bgp;
     const uint32_t map_row = map_offset + (row >> 3) * 32;
-    uint8_t lo = 0, hi = 0, attr = 0;
-    for (int x = x0; x < x1; ++x, ++column) {
+    // Byte stores may alias anything; keep the row pointers in locals.
+    uint8_t* __restrict index_row = line.index_row;
+    uint32_t* __restrict frame_row = line.frame_row;
+    uint8_t* __restrict priority_row = line.priority;
+    const uint32_t* __restrict palette = line.bg_argb;
+    int x = x0;
+    while (x < x1) {
         const unsigned c = column & 0xFF;
-        if (x == x0 || (c & 7) == 0) {
-            const uint32_t map_index = map_row + (c >> 3);
-            const uint8_t tile = vram[map_index];
-            attr = line.cgb ? vram[BANK1 + map_index] : 0;
-            const uint32_t tile_offset = (ppu->lcdc & LCDC_UNSIGNED_TILES)
-                                             ? uint32_t(tile) * 16
-                                             : uint32_t(0x1000 + int(int8_t(tile)) * 16);
-            const unsigned tile_row = (attr & ATTR_VFLIP) ? 7 - (row & 7) : (row & 7);
-            const uint8_t* data = vram + ((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row * 2;
-            lo = data[0];
-            hi = data[1];
+        const uint32_t map_index = map_row + (c >> 3);
+        const uint8_t tile = vram[map_index];
+        const uint8_t attr = CGB ? vram[BANK1 + map_index] : 0;
+        const uint32_t tile_offset = unsigned_tiles ? uint32_t(tile) * 16 : uint32_t(0x1000 + int(int8_t(tile)) * 16);
+        const unsigned tile_row = (attr & ATTR_VFLIP) ? 7 - (row & 7) : (row & 7);
+        const uint8_t* data = vram + ((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row * 2;
+        unsigned lo = data[0], hi = data[1];
+        if (attr & ATTR_HFLIP) {
+            lo = REVERSED.v[lo];
+            hi = REVERSED.v[hi];
         }
-        const unsigned bit = (attr & ATTR_HFLIP) ? (c & 7) : 7 - (c & 7);
-        const uint8_t colour = uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
-        if (line.cgb) {
-            line.index_row[x] = colour;
-            line.frame_row[x] = line.bg_argb[(attr & 7) * 4 + colour];
-            line.priority[x] = uint8_t(colour | (attr & ATTR_PRIORITY));
-        } else {
-            line.index_row[x] = (ppu->bgp >> (colour * 2)) & 3;
-            line.priority[x] = colour;
+        const int first = int(c & 7);
+        const int count = (8 - first) < (x1 - x) ? (8 - first) : (x1 - x);
+        const uint32_t* colours = palette + (attr & 7) * 4;
+        const uint8_t priority = attr & ATTR_PRIORITY;
+        // The leftmost pixel's colour sits in bits 14-15.
+        unsigned bits = unsigned(SPREAD.v[lo] | SPREAD.v[hi] << 1) << (2 * first);
+        uint8_t* index_out = index_row + x;
+        uint32_t* frame_out = frame_row + x;
+        uint8_t* priority_out = priority_row + x;
+        for (int i = 0; i < count; ++i, bits <<= 2) {
+            const uint8_t colour = uint8_t((bits >> 14) & 3);
+            if (CGB) {
+                index_out[i] = colour;
+                frame_out[i] = colours[colour];
+                priority_out[i] = uint8_t(colour | priority);
+            } else {
+                index_out[i] = (bgp >> (colour * 2)) & 3;
+                priority_out[i] = colour;
+            }
         }
+        x += count;
+        column += unsigned(count);
     }
+}
+
+void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
+    if (line.cgb)
+        draw_tiles<true>(line, x0, x1, map_offset, column, row);
+    else
+        draw_tiles<false>(line, x0, x1, map_offset, column, row);
 }
 
 void draw_background_and_window(Line& line) {
@@ -160,7 +231,7 @@ void draw_objects(Line& line, const uint8_t* oam) {
     }
     if (count == 0) return;
     uint32_t obj_argb[32];
-    if (line.cgb) convert_palettes(ppu->obj_palette, obj_argb);
+    if (line.cgb) convert_palettes(ppu->obj_palette, obj_argb, 1);
     // Drawn last to first so the lowest OAM index ends up on top, whatever
     // the x coordinates; object pixels never enter the priority buffer.
     for (int k = count - 1; k >= 0; --k) {
@@ -182,7 +253,7 @@ void ppu_render_scanline(GBPPU* ppu, GBContext* ctx) {
     line.frame_row = ppu->framebuffer + ly * WIDTH;
     for (uint8_t& p : line.priority) p = 0;
     if (line.vram == nullptr || ctx->oam == nullptr) return;
-    if (line.cgb) convert_palettes(ppu->bg_palette, line.bg_argb);
+    if (line.cgb) convert_palettes(ppu->bg_palette, line.bg_argb, 0);
 
     draw_background_and_window(line);
     if (ppu->lcdc & LCDC_OBJ) draw_objects(line, ctx->oam);

@@ -364,11 +364,7 @@ void gb_sync_ppu(GBContext* ctx) {
     ctx->ppu_cycles = ctx->cycles;
     if (!ctx->ppu) return;
     if (ctx->io[IO_KEY1] & 0x80) d >>= 1;
-    while (d > 4) {
-        ppu_tick(ctx->ppu, ctx, 4);
-        d -= 4;
-    }
-    if (d) ppu_tick(ctx->ppu, ctx, d);
+    ppu_advance(ctx->ppu, ctx, d);
 }
 
 uint8_t gb_read8(GBContext* ctx, uint16_t addr) {
