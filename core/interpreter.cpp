@@ -68,9 +68,28 @@ inline void write_operand(GBContext* ctx, int code, uint8_t value) {
         reg(ctx, code) = value;
 }
 
+// Instruction bytes come from ROM or work RAM almost always; those reads
+// are taken here directly with the memory map's own rules (no hooks apply
+// to them) and everything else goes through gb_read8.
+inline uint8_t code_read(GBContext* ctx, uint16_t addr) {
+    if (!ctx->oam_dma_active) {
+        if (addr < 0x4000) {
+            if (!ctx->mbc1_mode) return addr < ctx->rom_size ? ctx->rom[addr] : 0xFF;
+        } else if (addr < 0x8000) {
+            uint64_t offset = uint64_t(ctx->rom_bank) * 0x4000 + (addr - 0x4000);
+            return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
+        } else if (addr >= 0xD000 && addr < 0xE000) {
+            return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
+        } else if (addr >= 0xC000 && addr < 0xD000 && ctx->rom_bank != 6) {
+            return ctx->wram[addr - 0xC000];
+        }
+    }
+    return gb_read8(ctx, addr);
+}
+
 inline uint8_t fetch8(GBContext* ctx) {
     ctx->pc = uint16_t(ctx->pc + 1);
-    return gb_read8(ctx, uint16_t(ctx->pc - 1));
+    return code_read(ctx, uint16_t(ctx->pc - 1));
 }
 
 inline uint16_t fetch16(GBContext* ctx) {
@@ -205,11 +224,18 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
                          "[GB] Interpreter (0x%04X): Regs A=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X SP=%04X "
                          "HL=%04X\n",
                          ctx->pc, ctx->a, ctx->b, ctx->c, ctx->d, ctx->e, ctx->h, ctx->l, ctx->sp, gb_hl(ctx));
-        if (ctx->pc >= 0x8000 && check_pc(ctx) == Where::Return) return 0;
+        if (ctx->pc >= 0x8000) {
+            // Work RAM code is allowed; only its first reports cost a call.
+            if (ctx->pc >= 0xC000 && ctx->pc < 0xE000) {
+                if (ctx->pc != g_last_wram_pc && g_wram_exec_count < 20) report_wram_exec(ctx);
+            } else if (check_pc(ctx) == Where::Return) {
+                return 0;
+            }
+        }
 
         uint8_t op;
         if (ctx->repeat_fetch) {
-            op = gb_read8(ctx, ctx->pc);
+            op = code_read(ctx, ctx->pc);
             ctx->repeat_fetch = 0;
         } else {
             op = fetch8(ctx);

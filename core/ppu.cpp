@@ -176,15 +176,7 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     }
 }
 
-void ppu_advance(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
-    if (!(ppu->lcdc & LCDC_ON)) return;
-    // Between transitions a slice only adds dots, so a run that ends before
-    // the current mode does can be taken whole.
-    static const uint32_t MODE_DOTS[4] = {HBLANK_DOTS, LINE_DOTS, OAM_SCAN_DOTS, DRAWING_DOTS};
-    if (ppu->mode < 4 && ppu->dots + dots < MODE_DOTS[ppu->mode]) {
-        ppu->dots += dots;
-        return;
-    }
+void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     while (dots > 4) {
         ppu_tick(ppu, ctx, 4);
         dots -= 4;

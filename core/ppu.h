@@ -65,8 +65,19 @@ void ppu_init(GBPPU* ppu);
 void ppu_reset(GBPPU* ppu);
 void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 // Advances by any number of dots exactly as ppu_tick slices of at most 4
-// would, taking the run whole when no transition falls inside it.
-void ppu_advance(GBPPU* ppu, GBContext* ctx, uint32_t dots);
+// would. Between transitions a slice only adds dots, so a run that ends
+// before the current mode does is taken whole, inline; this runs after every
+// instruction.
+void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots);
+inline void ppu_advance(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
+    if (!(ppu->lcdc & 0x80)) return;
+    constexpr uint32_t MODE_DOTS[4] = {204, 456, 80, 172};  // HBlank, VBlank line, OAM scan, drawing
+    if (ppu->mode < 4 && ppu->dots + dots < MODE_DOTS[ppu->mode]) {
+        ppu->dots += dots;
+        return;
+    }
+    ppu_advance_slices(ppu, ctx, dots);
+}
 uint8_t ppu_read_register(GBPPU* ppu, uint16_t addr);
 void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value);
 bool ppu_frame_ready(const GBPPU* ppu);

@@ -136,8 +136,8 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
         uint8_t* index_out = index_row + x;
         uint32_t* frame_out = frame_row + x;
         uint8_t* priority_out = priority_row + x;
-        for (int i = 0; i < count; ++i, bits <<= 2) {
-            const uint8_t colour = uint8_t((bits >> 14) & 3);
+        auto put = [&](int i) {
+            const uint8_t colour = uint8_t((bits >> (14 - 2 * i)) & 3);
             if (CGB) {
                 index_out[i] = colour;
                 frame_out[i] = colours[colour];
@@ -146,6 +146,11 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
                 index_out[i] = (bgp >> (colour * 2)) & 3;
                 priority_out[i] = colour;
             }
+        };
+        if (count == 8) {
+            for (int i = 0; i < 8; ++i) put(i);  // whole tiles: a fixed run the compiler unrolls
+        } else {
+            for (int i = 0; i < count; ++i) put(i);
         }
         x += count;
         column += unsigned(count);

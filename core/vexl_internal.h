@@ -1,6 +1,7 @@
 // Internals shared by the core's own source files; not part of its interface.
 #pragma once
 
+#include "core/ppu.h"
 #include "core/vexl.h"
 
 // TIMA counts falling edges of this divider bit, selected by TAC bits 0-1.
@@ -11,3 +12,14 @@ void gb_timer_increment(GBContext* ctx);
 
 // Ends the process once the instruction limit is reached (the tick and step wording).
 void vexl_check_limit();
+
+// Brings the picture unit up to the current cycle; the PPU sees half the
+// cycles in double-speed mode (an odd one is dropped).
+inline void gb_sync_ppu_inline(GBContext* ctx) {
+    uint32_t d = ctx->cycles - ctx->ppu_cycles;
+    if (d == 0) return;
+    ctx->ppu_cycles = ctx->cycles;
+    if (!ctx->ppu) return;
+    if (ctx->io[IO_KEY1] & 0x80) d >>= 1;
+    ppu_advance(ctx->ppu, ctx, d);
+}

@@ -358,14 +358,7 @@ void write_wram_banked(GBContext* ctx, uint16_t addr, uint8_t value) {
 
 } // namespace
 
-void gb_sync_ppu(GBContext* ctx) {
-    uint32_t d = ctx->cycles - ctx->ppu_cycles;
-    if (d == 0) return;
-    ctx->ppu_cycles = ctx->cycles;
-    if (!ctx->ppu) return;
-    if (ctx->io[IO_KEY1] & 0x80) d >>= 1;
-    ppu_advance(ctx->ppu, ctx, d);
-}
+void gb_sync_ppu(GBContext* ctx) { gb_sync_ppu_inline(ctx); }
 
 uint8_t gb_read8(GBContext* ctx, uint16_t addr) {
     if (ctx->oam_dma_active) {

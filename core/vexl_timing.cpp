@@ -68,7 +68,7 @@ uint8_t oam_dma_source_byte(const GBContext* ctx, uint16_t src) {
     return 0xFF;
 }
 
-void run_oam_dma(GBContext* ctx, uint32_t n) {
+[[gnu::noinline]] void run_oam_dma(GBContext* ctx, uint32_t n) {
     while (n > 0 && ctx->oam_dma_active) {
         uint32_t step = n < 4 ? n : 4;
         n -= step;
@@ -94,7 +94,7 @@ void run_timer(GBContext* ctx, uint32_t n) {
     if (!(tac & 0x04)) return;
     // The selected bit falls every 2m cycles; the first fall is this far away.
     uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
-    uint32_t first = period - (old % period);
+    uint32_t first = period - (old & (period - 1));
     for (uint32_t at = first; at <= n; at += period) gb_timer_increment(ctx);
 }
 
@@ -126,35 +126,51 @@ void vexl_check_limit() {
     if (++vexl_instruction_count >= vexl_instruction_limit) limit_reached_by_tick();
 }
 
-void gb_tick(GBContext* ctx, uint32_t n) {
+// The rare parts of a tick live out of line, so the common path stays a
+// handful of adds and tests.
+namespace {
+
+[[gnu::noinline, gnu::cold]] void tick_diagnostics(GBContext* ctx) {
     vexl_check_limit();
     if (vexl_trace_enabled && ctx->cycles - g_last_log > 9999) {
         g_last_log = ctx->cycles;
         std::fprintf(stderr, "[TICK] Cycles: %u, PC: 0x%04X, IME: %d, IF: 0x%02X, IE: 0x%02X\n", ctx->cycles, ctx->pc,
                      ctx->ime, ctx->io[IO_IF], ctx->io[GB_IE_INDEX]);
     }
+}
+
+[[gnu::noinline]] void clock_seconds(GBContext* ctx) {
+    while (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) {
+        ctx->rtc_cycle_accumulator -= GB_CPU_HZ;
+        advance_clock_one_second(ctx);
+    }
+}
+
+[[gnu::noinline, gnu::cold]] void speed_switch_pause(GBContext* ctx, uint32_t n) {
+    ctx->speed_switch_cycles -= int32_t(n);
+    if (ctx->speed_switch_cycles <= 0) {
+        ctx->speed_switch_cycles = 0;
+        ctx->halted = 0;
+        std::fprintf(stderr, "[VEXL] Speed switch halt complete, resuming CPU\n");
+    }
+}
+
+} // namespace
+
+void gb_tick(GBContext* ctx, uint32_t n) {
+    if (__builtin_expect(vexl_instruction_limit != 0 || vexl_trace_enabled, 0)) tick_diagnostics(ctx);
     ctx->cycles += n;
     ctx->frame_cycles += n;
 
     if (ctx->rtc_running) {
         ctx->rtc_cycle_accumulator += n;
-        while (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) {
-            ctx->rtc_cycle_accumulator -= GB_CPU_HZ;
-            advance_clock_one_second(ctx);
-        }
+        if (__builtin_expect(ctx->rtc_cycle_accumulator >= GB_CPU_HZ, 0)) clock_seconds(ctx);
     }
-    if (ctx->oam_dma_active && n > 0) run_oam_dma(ctx, n);
+    if (__builtin_expect(ctx->oam_dma_active, 0) && n > 0) run_oam_dma(ctx, n);
     run_timer(ctx, n);
-    gb_sync_ppu(ctx);
+    gb_sync_ppu_inline(ctx);
+    if (__builtin_expect(ctx->speed_switch_cycles > 0, 0)) speed_switch_pause(ctx, n);
 
-    if (ctx->speed_switch_cycles > 0) {
-        ctx->speed_switch_cycles -= int32_t(n);
-        if (ctx->speed_switch_cycles <= 0) {
-            ctx->speed_switch_cycles = 0;
-            ctx->halted = 0;
-            std::fprintf(stderr, "[VEXL] Speed switch halt complete, resuming CPU\n");
-        }
-    }
     if (ctx->frame_done || (ctx->ime && interrupt_pending(ctx))) ctx->yield_requested = 1;
     if (ctx->audio) gb_audio_step(ctx, double_speed(ctx) ? n >> 1 : n);
     if (ctx->ime_pending) {
@@ -223,7 +239,7 @@ uint32_t gb_run_frame(GBContext* ctx) {
             ctx->yield_requested = 0;
             gb_step(ctx);
         }
-        gb_sync_ppu(ctx);
+        gb_sync_ppu_inline(ctx);
         if (ctx->frame_done) return ctx->cycles - start;
         if (ctx->crashed) {
             ctx->frame_done = 1;
