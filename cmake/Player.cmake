@@ -38,8 +38,10 @@ target_compile_options(quarnel_present PRIVATE ${QUARNEL_WARNINGS})
 # quarnel_models; every other gui/menu_gui*.cpp draws with ImGui.
 file(GLOB GUI_IMGUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gui/menu_gui*.cpp)
 list(FILTER GUI_IMGUI_SOURCES EXCLUDE REGEX "/menu_gui_settings[^/]*\\.cpp$")
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.cpp)
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/(present_math|window_geometry)\\.cpp$")
+# The SDL side of platform/ is platform_sdl*.cpp plus the ImGui backend glue;
+# the SDL-free parts there build into libraries of their own.
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/platform_sdl*.cpp)
+list(APPEND PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/imgui_backend.cpp)
 
 add_library(quarnel_frontend STATIC ${GUI_IMGUI_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(quarnel_frontend PUBLIC ${PROJECT_SOURCE_DIR})

@@ -134,5 +134,5 @@ uint32_t present_fast_sleep_ms(double remaining_ms) {
 }
 
 uint64_t present_next_fast_base(uint64_t base, uint64_t now, uint64_t period) {
-    return now - base < 2 * period ? base + period : now;
+    return now - base <= PRESENT_FAST_CATCH_UP * period ? base + period : now;
 }

@@ -73,7 +73,9 @@ uint64_t present_fast_period_ticks(uint64_t frequency, int percent);
 // (a yield), so the last stretch is waited out close to the deadline.
 uint32_t present_fast_sleep_ms(double remaining_ms);
 // Start of the next fast period once the wait for the current one ended at
-// `now`: exactly one period after `base` while the loop keeps up (a late frame
-// is made up by the next), or `now` after falling more than a period behind,
-// so a stall never turns into a burst of catch-up frames.
+// `now`: exactly one period after `base` while the loop keeps up (late frames
+// are made up by the following ones), or `now` once it has fallen more than
+// PRESENT_FAST_CATCH_UP periods behind, so a long stall does not turn into a
+// burst of frames.
+constexpr uint64_t PRESENT_FAST_CATCH_UP = 8;
 uint64_t present_next_fast_base(uint64_t base, uint64_t now, uint64_t period);

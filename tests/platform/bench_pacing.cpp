@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     bool measuring = false;
     // Where the time goes: emulation, events, presentation, pacing wait.
     uint64_t spent[4] = {0, 0, 0, 0};
+    // Frames whose work alone took longer than 2 ms, 4 ms and 8 ms.
+    long slow[3] = {0, 0, 0};
     for (;;) {
         const uint64_t t0 = SDL_GetPerformanceCounter();
         gb_run_frame(ctx);
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
         spent[1] += t2 - t1;
         spent[2] += t3 - t2;
         spent[3] += t4 - t3;
+        const double work_ms = double(t3 - t0) * 1000.0 / double(freq);
+        for (int i = 0; i < 3; ++i)
+            if (work_ms > double(2 << i)) ++slow[i];
         const double elapsed = double(SDL_GetPerformanceCounter() - start) / double(freq);
         if (!measuring && elapsed >= 0.5) {
             measuring = true;
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
             cpu0 = cpu_seconds();
             frames = 0;
             spent[0] = spent[1] = spent[2] = spent[3] = 0;
+            slow[0] = slow[1] = slow[2] = 0;
             continue;
         }
         ++frames;
@@ -94,6 +100,7 @@ int main(int argc, char** argv) {
     std::printf("per frame: emulate %.3f ms, events %.3f ms, present %.3f ms, pacing wait %.3f ms\n",
                 double(spent[0]) * per_frame_ms, double(spent[1]) * per_frame_ms, double(spent[2]) * per_frame_ms,
                 double(spent[3]) * per_frame_ms);
+    std::printf("frames whose work took over 2 ms: %ld, over 4 ms: %ld, over 8 ms: %ld\n", slow[0], slow[1], slow[2]);
     gb_context_destroy(ctx);
     gb_platform_shutdown();
     return 0;

@@ -208,8 +208,9 @@ TEST(PresentPacing, FastScheduleMakesUpALateFrameButNotAStall) {
     const uint64_t period = 1000;
     EXPECT_EQ(present_next_fast_base(5000, 6000, period), 6000u) << "on time";
     EXPECT_EQ(present_next_fast_base(5000, 6400, period), 6000u) << "late: the next period is shorter";
-    EXPECT_EQ(present_next_fast_base(5000, 7000, period), 7000u) << "two periods behind: start afresh";
-    // A run of frames each taking 1.2 periods of work then 0.8: the schedule
+    EXPECT_EQ(present_next_fast_base(5000, 13000, period), 6000u) << "eight periods behind: still catching up";
+    EXPECT_EQ(present_next_fast_base(5000, 13001, period), 13001u) << "further behind: start afresh";
+    // Frames alternately taking 1.2 and 0.8 periods of work: the schedule
     // holds the average at exactly one period.
     uint64_t base = 0, now = 0;
     for (int i = 0; i < 10; ++i) {
