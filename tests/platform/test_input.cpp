@@ -1,34 +1,11 @@
 // Events and joypad mapping with SDL's dummy video driver: real SDL events
 // pushed with SDL_PushEvent, virtual game controllers and joysticks, and the
-// keyboard state array SDL reports. The test executable sits in a directory of
-// its own, so the settings file it writes there is the one the GUI loads.
-#include "core/vexl.h"
-#include "gui/menu_gui.h"
-#include "platform/platform_sdl.h"
-#include "platform/platform_sdl_internal.h"
+// keyboard state array SDL reports.
+#include "tests/platform/sdl_fixture.h"
 
-#include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
 namespace {
-
-// Start also on Z, A also on the controller's X button, a 0.25 dead zone.
-const char BINDINGS[] =
-    "key 7 40 29\n"
-    "pad 4 0 2 -1 0\n"
-    "deadzone 0.250000\n";
-
-std::string side_path(const char* name) {
-    char* base = SDL_GetBasePath();
-    std::string path = std::string(base ? base : "") + name;
-    SDL_free(base);
-    return path;
-}
 
 // SDL offers no public way to press a key without a keyboard; the state
 // array it hands out is the one it reads back, so the tests write into it.
@@ -55,49 +32,20 @@ void push_window_event(Uint8 event) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
 
-struct Machine {
-    GBContext ctx{};
-    uint8_t io[GB_IO_SIZE]{};
-    Machine() { ctx.io = io; }
-    void select(uint8_t p1) { io[IO_P1] = p1; }
-    bool joypad_irq() const { return (io[IO_IF] & 0x10) != 0; }
-};
-
 constexpr uint8_t SELECT_NONE = 0x30, SELECT_BUTTONS = 0x10, SELECT_DPAD = 0x20;
 constexpr uint8_t DPAD_UP = 0x04, DPAD_DOWN = 0x08, DPAD_LEFT = 0x02, DPAD_RIGHT = 0x01;
 constexpr uint8_t BTN_A = 0x01, BTN_START = 0x08, BTN_SELECT = 0x04;
 
 bool pressed(uint8_t byte, uint8_t mask) { return (byte & mask) == 0; }
 
-class PlatformInput : public ::testing::Test {
+// Start also on Z, A also on the controller's X button, a 0.25 dead zone.
+class PlatformInput : public SdlPlatform {
 protected:
-    Machine m;
-
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // The dummy window never has keyboard focus; SDL would drop joystick
-        // input meant for a background application.
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        const std::string bindings = side_path("bindings.cfg");
-        FILE* f = std::fopen(bindings.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs(BINDINGS, f);
-        std::fclose(f);
-        gb_platform_set_save_dir(nullptr);
-        ASSERT_EQ(gb_platform_init(3), 1);
-        std::memset(const_cast<Uint8*>(SDL_GetKeyboardState(nullptr)), 0, SDL_NUM_SCANCODES);
-        ASSERT_EQ(gb_platform_poll_events(&m.ctx), 1);  // drain start-up events
-        m.io[IO_IF] = 0;
+    const char* settings() override {
+        return "key 7 40 29\n"
+               "pad 4 0 2 -1 0\n"
+               "deadzone 0.250000\n";
     }
-
-    void TearDown() override {
-        std::memset(const_cast<Uint8*>(SDL_GetKeyboardState(nullptr)), 0, SDL_NUM_SCANCODES);
-        gb_platform_shutdown();
-        std::remove(side_path("window-size.cfg").c_str());
-    }
-
-    int poll() { return gb_platform_poll_events(&m.ctx); }
 };
 
 TEST_F(PlatformInput, KeyboardBindingsPressTheirButtons) {
