@@ -37,6 +37,7 @@ struct ReadResult {
 ReadResult read_rom(const char* path, const char* digest, size_t error_size = 1024) {
     ReadResult r{};
     std::vector<char> error(error_size + 1, '#');
+    error[error_size] = '\0';  // untouched on success
     r.data = reinterpret_cast<uint8_t*>(1);
     r.size = 99;
     r.ok = quarnel_read_rom(path, digest, &r.data, &r.size, error.data(), error_size);
