@@ -4,6 +4,8 @@
 // requests. The picture itself is compared in the Xvfb end-to-end test.
 #include "tests/platform/sdl_fixture.h"
 
+#include "platform/present_math.h"
+
 #include <vector>
 
 namespace {
@@ -177,16 +179,17 @@ TEST_F(PlatformWindow, CrossingNormalSpeedRebasesThePacingClocksOnce) {
     EXPECT_FALSE(g_fast_forward);
 }
 
-TEST_F(PlatformWindow, FastPacingWaitsOutTheFramePeriod) {
+TEST_F(PlatformWindow, FastPacingAdvancesOnePeriodPerFrameAndNeverReturnsEarly) {
     g_menu.speed_percent = 500;
     present();
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    gb_platform_vsync();
-    const uint64_t start = SDL_GetPerformanceCounter();
-    for (int i = 0; i < 30; ++i) gb_platform_vsync();
-    const double ms = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(freq);
-    // 30 periods of 3.35 ms each (less the first wait's overshoot).
-    EXPECT_GE(ms, 30 * 3.3);
+    const uint64_t period = present_fast_period_ticks(SDL_GetPerformanceFrequency(), 500);
+    const uint64_t base = g_fast_frame_time;
+    for (int i = 0; i < 30; ++i) {
+        gb_platform_vsync();
+        ASSERT_GE(SDL_GetPerformanceCounter(), g_fast_frame_time) << "returned before its period began";
+    }
+    // Exactly 30 periods later, or later still if a stall made it start afresh.
+    EXPECT_GE(g_fast_frame_time - base, 30 * period);
 }
 
 TEST_F(PlatformWindow, SlowPacingWaitsOutTheMillisecondPeriod) {
