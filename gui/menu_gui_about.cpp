@@ -4,8 +4,14 @@
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
 
+// A bullet whose text wraps at the window edge instead of running past it.
+static void wrapped_bullet(const char* text) {
+    ImGui::Bullet();
+    ImGui::TextWrapped("%s", text);
+}
+
 void menu_gui_draw_about() {
-    ImGui::SetNextWindowSize(ImVec2(440.0f, 340.0f), ImGuiCond_FirstUseEver);
+    menu_gui_first_use_window(440.0f, 340.0f);
     bool open = g_menu.show_about != 0;
     if (ImGui::Begin("About", &open)) {
         ImGui::TextUnformatted("Quarnel Portable v0.2.0-beta");
@@ -16,12 +22,23 @@ void menu_gui_draw_about() {
         ImGui::TextWrapped("F1 > Controller: enable extra item buttons and assign X/Y/L/R.");
         ImGui::Spacing();
         ImGui::TextUnformatted("Credits");
-        ImGui::BulletText("Oracle of Ages and Oracle of Seasons (c) 2001 Nintendo / Capcom");
-        ImGui::BulletText("Runtime: tarnlift and contributors");
-        ImGui::BulletText("SDL2 and Dear ImGui");
-        ImGui::BulletText("Linked-secret codec: its original authors and contributors");
+        wrapped_bullet("Oracle of Ages and Oracle of Seasons (c) 2001 Nintendo / Capcom");
+        wrapped_bullet("Runtime: tarnlift and contributors");
+        wrapped_bullet("SDL2 and Dear ImGui");
+        wrapped_bullet("Linked-secret codec: its original authors and contributors");
         ImGui::TextWrapped("Additional attribution and license notices are included with this application.");
     }
     ImGui::End();
     g_menu.show_about = open;
+}
+
+void menu_gui_first_use_window(float width, float height) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float margin = 8.0f;
+    const float top = ImGui::GetFrameHeight() + margin;  // below the menu bar
+    const float w = width < display.x - 2 * margin ? width : display.x - 2 * margin;
+    const float h = height < display.y - top - margin ? height : display.y - top - margin;
+    ImGui::SetNextWindowSize(ImVec2(w > 100.0f ? w : 100.0f, h > 80.0f ? h : 80.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2((display.x - w) * 0.5f, top + (display.y - top - margin - h) * 0.5f),
+                            ImGuiCond_FirstUseEver);
 }

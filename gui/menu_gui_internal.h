@@ -15,3 +15,6 @@ void menu_gui_draw_about();
 bool draw_autosave_interval();
 // A menu item with a tick bound to a u8 flag, flipped when chosen.
 bool menu_gui_toggle_item(const char* label, const char* shortcut, uint8_t* flag);
+// Gives the next window its first-use size, shrunk to fit the display at
+// small window scales, and places it where it is wholly visible.
+void menu_gui_first_use_window(float width, float height);
