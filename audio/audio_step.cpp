@@ -3,7 +3,8 @@
 // after every instruction, so its common path is a few adds and compares:
 // a running channel only banks cycles in its frequency timer, and the banked
 // cycles become duty, sample and shift steps (gb_audio_settle_channels) when
-// a sample is mixed, the frame sequencer acts, or a register is accessed.
+// a sample is mixed, the frame sequencer acts, a register is written or the
+// wave RAM is read while channel 3 plays.
 // With the period fixed in between, stepping late gives the same positions.
 #include "audio/audio.h"
 
