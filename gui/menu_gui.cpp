@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include "core/vexl.h"
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
 
@@ -26,6 +27,7 @@ void menu_gui_draw(GBContext* ctx) {
     // The About window stays drawn while the bar is hidden, as do all
     // windows opened from it.
     if (g_menu.show_about) menu_gui_draw_about();
+    if (ctx && ctx->crashed) menu_gui_draw_crash_notice();
 
     menu_gui_settings_frame_end();
 }

@@ -31,14 +31,3 @@ void menu_gui_draw_about() {
     ImGui::End();
     g_menu.show_about = open;
 }
-
-void menu_gui_first_use_window(float width, float height) {
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const float margin = 8.0f;
-    const float top = ImGui::GetFrameHeight() + margin;  // below the menu bar
-    const float w = width < display.x - 2 * margin ? width : display.x - 2 * margin;
-    const float h = height < display.y - top - margin ? height : display.y - top - margin;
-    ImGui::SetNextWindowSize(ImVec2(w > 100.0f ? w : 100.0f, h > 80.0f ? h : 80.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2((display.x - w) * 0.5f, top + (display.y - top - margin - h) * 0.5f),
-                            ImGuiCond_FirstUseEver);
-}

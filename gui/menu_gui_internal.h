@@ -11,6 +11,9 @@ void menu_gui_apply_style();
 // the bar is visible.
 void menu_gui_draw_main_bar(GBContext* ctx);
 void menu_gui_draw_about();
+// Shown while the machine has stopped because the game's code ran into video
+// RAM; loading a save state is the way on.
+void menu_gui_draw_crash_notice();
 // The "Autosave interval" combo; true when the user picked another interval.
 bool draw_autosave_interval();
 // A menu item with a tick bound to a u8 flag, flipped when chosen.

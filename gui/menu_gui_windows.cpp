@@ -1,0 +1,28 @@
+// Window placement shared by the GUI's windows, and the notice shown when the
+// machine has stopped.
+#include <imgui.h>
+
+#include "gui/menu_gui_internal.h"
+
+void menu_gui_draw_crash_notice() {
+    menu_gui_first_use_window(360.0f, 150.0f);
+    if (ImGui::Begin("The game has stopped", nullptr, ImGuiWindowFlags_NoCollapse)) {
+        ImGui::TextWrapped("The game crashed: its code ran into video RAM, so the machine has stopped.");
+        ImGui::Spacing();
+        ImGui::TextWrapped(
+            "Load a save state to go on: F7 loads the selected slot; File > Save Slots... and "
+            "Config > View Autosaves... list them all.");
+    }
+    ImGui::End();
+}
+
+void menu_gui_first_use_window(float width, float height) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float margin = 8.0f;
+    const float top = ImGui::GetFrameHeight() + margin;  // below the menu bar
+    const float w = width < display.x - 2 * margin ? width : display.x - 2 * margin;
+    const float h = height < display.y - top - margin ? height : display.y - top - margin;
+    ImGui::SetNextWindowSize(ImVec2(w > 100.0f ? w : 100.0f, h > 80.0f ? h : 80.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2((display.x - w) * 0.5f, top + (display.y - top - margin - h) * 0.5f),
+                            ImGuiCond_FirstUseEver);
+}
