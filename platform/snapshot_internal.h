@@ -1,0 +1,12 @@
+// Shared between the slot and autosave files: the installed hooks and the
+// clocks read through them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/snapshot_slots.h"
+
+extern SnapshotHooks g_snapshot_hooks;
+
+uint32_t snapshot_ticks_ms();
+int64_t snapshot_wall_clock();
