@@ -73,15 +73,21 @@ inline void write_operand(GBContext* ctx, int code, uint8_t value) {
 // to them) and everything else goes through gb_read8.
 inline uint8_t code_read(GBContext* ctx, uint16_t addr) {
     if (!ctx->oam_dma_active) {
-        if (addr < 0x4000) {
-            if (!ctx->mbc1_mode) return addr < ctx->rom_size ? ctx->rom[addr] : 0xFF;
-        } else if (addr < 0x8000) {
+        switch (addr >> 12) {
+        case 0x0: case 0x1: case 0x2: case 0x3:
+            if (ctx->mbc1_mode) break;
+            return addr < ctx->rom_size ? ctx->rom[addr] : 0xFF;
+        case 0x4: case 0x5: case 0x6: case 0x7: {
             uint64_t offset = uint64_t(ctx->rom_bank) * 0x4000 + (addr - 0x4000);
             return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
-        } else if (addr >= 0xD000 && addr < 0xE000) {
-            return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
-        } else if (addr >= 0xC000 && addr < 0xD000 && ctx->rom_bank != 6) {
+        }
+        case 0xC:
+            if (ctx->rom_bank == 6) break;  // the extra-item read hooks
             return ctx->wram[addr - 0xC000];
+        case 0xD:
+            return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
+        default:
+            break;
         }
     }
     return gb_read8(ctx, addr);

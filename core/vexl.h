@@ -94,6 +94,13 @@ struct GBContext {
     // Set once execution has reached video RAM: the game has crashed, the
     // machine stops executing and the front end can offer a save state.
     uint8_t crashed;
+
+    // The picture unit and the sound chip are brought up to date when their
+    // next event is due rather than after every instruction: cycles until
+    // then, and sound-chip cycles not yet handed over. Both are derived
+    // state; 0 and 0 are always safe (gb_run_frame resets them).
+    int32_t event_countdown;
+    uint32_t audio_pending;
 };
 
 constexpr uint32_t GB_CPU_HZ = 4194304;
@@ -153,6 +160,9 @@ void gb_push16(GBContext* ctx, uint16_t value);
 uint16_t gb_pop16(GBContext* ctx);
 // Advances the picture unit to the current cycle count.
 void gb_sync_ppu(GBContext* ctx);
+// Brings the picture unit and the sound chip up to the current cycle count;
+// their records then hold exactly what ticking every instruction would give.
+void gb_sync_devices(GBContext* ctx);
 
 // --- Timing and the frame loop ----------------------------------------------
 

@@ -23,3 +23,12 @@ inline void gb_sync_ppu_inline(GBContext* ctx) {
     if (ctx->io[IO_KEY1] & 0x80) d >>= 1;
     ppu_advance(ctx->ppu, ctx, d);
 }
+
+// Hands the sound chip the cycles banked since its last step. Called before
+// anything looks at or changes the chip; the banked span never reaches an
+// event of the chip, so this only adds the cycles to its counters.
+void gb_audio_flush(GBContext* ctx);
+
+// Makes the next tick bring the picture unit and the sound chip up to date,
+// after anything changed when their next event comes.
+inline void gb_events_changed(GBContext* ctx) { ctx->event_countdown = 0; }

@@ -252,11 +252,17 @@ void write_serial_control(GBContext* ctx, uint8_t value) {
 void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
     uint8_t index = uint8_t(addr - 0xFF00);
     if (index >= 0x10 && index <= 0x3F) {
+        gb_audio_flush(ctx);
         gb_audio_write(ctx, addr, value);
+        gb_events_changed(ctx);
         return;
     }
     if ((index >= 0x40 && index <= 0x4B) || (index >= 0x68 && index <= 0x6B)) {
-        if (ctx->ppu) ppu_write_register(ctx->ppu, ctx, addr, value);
+        if (ctx->ppu) {
+            gb_sync_ppu_inline(ctx);
+            ppu_write_register(ctx->ppu, ctx, addr, value);
+        }
+        gb_events_changed(ctx);
         return;
     }
     switch (index) {
@@ -267,7 +273,9 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         uint16_t old = ctx->div_counter;
         ctx->div_counter = 0;
         ctx->io[IO_DIV] = 0;
+        gb_audio_flush(ctx);
         if (ctx->audio) gb_audio_div_reset(ctx->audio);
+        gb_events_changed(ctx);
         // Resetting the divider can itself make the selected bit fall.
         uint8_t tac = ctx->io[IO_TAC];
         if ((tac & 0x04) && (old & TIMER_BITS[tac & 3])) gb_timer_increment(ctx);
@@ -306,7 +314,10 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
 
 uint8_t read_io(GBContext* ctx, uint16_t addr) {
     uint8_t index = uint8_t(addr - 0xFF00);
-    if (index >= 0x10 && index <= 0x3F) return gb_audio_read(ctx, addr);
+    if (index >= 0x10 && index <= 0x3F) {
+        gb_audio_flush(ctx);
+        return gb_audio_read(ctx, addr);
+    }
     if (index >= 0x40 && index <= 0x4B) {
         if (!ctx->ppu) return 0xFF;
         gb_sync_ppu(ctx);

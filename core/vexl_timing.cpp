@@ -155,7 +155,88 @@ namespace {
     }
 }
 
+// CPU cycles until the picture unit's next mode change or the sound chip's
+// next sample or frame-sequencer step, whichever comes first.
+int32_t cycles_to_next_event(const GBContext* ctx) {
+    constexpr uint32_t FAR = 1u << 24;
+    static const uint32_t MODE_DOTS[4] = {204, 456, 80, 172};
+    const int shift = double_speed(ctx) ? 1 : 0;
+    uint32_t next = FAR;
+    const GBPPU* ppu = ctx->ppu;
+    if (ppu && (ppu->lcdc & 0x80)) {
+        uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;
+        next = ppu->dots < length ? (length - ppu->dots) << shift : 1;
+    }
+    const GBAudio* audio = ctx->audio;
+    if (audio && (audio->nr52 & 0x80)) {
+        uint32_t sample = audio->sample_cycles < audio->cycles_per_sample
+                              ? audio->cycles_per_sample - audio->sample_cycles : 1;
+        uint32_t sequencer = audio->frame_seq_cycles < GB_AUDIO_FRAME_SEQUENCER_PERIOD
+                                 ? GB_AUDIO_FRAME_SEQUENCER_PERIOD - audio->frame_seq_cycles : 1;
+        uint32_t until = (sample < sequencer ? sample : sequencer) << shift;
+        if (until < next) next = until;
+    }
+    return int32_t(next);
+}
+
+// The tick in which an event is due: the picture unit catches up in its
+// 4-dot slices, and the sound chip gets the banked cycles (which reach no
+// event) and then this tick's, exactly as if it had been stepped every tick.
+[[gnu::noinline]] void run_due_events(GBContext* ctx, uint32_t chip_cycles) {
+    gb_sync_ppu_inline(ctx);
+    if (ctx->audio) {
+        gb_audio_flush(ctx);
+        gb_audio_step(ctx, chip_cycles);
+    }
+    ctx->event_countdown = cycles_to_next_event(ctx);
+}
+
+uint32_t run_frame_loop(GBContext* ctx, uint32_t start) {
+    for (;;) {
+        if (ctx->ime && interrupt_pending(ctx)) enter_interrupt(ctx);
+        if (ctx->halted) {
+            ctx->yield_requested = 0;
+            if (ctx->speed_switch_cycles <= 0 && interrupt_pending(ctx)) {
+                ctx->halted = 0;
+                gb_step(ctx);
+            } else {
+                gb_tick(ctx, 4);
+            }
+        } else {
+            ctx->yield_requested = 0;
+            gb_step(ctx);
+        }
+        gb_sync_ppu_inline(ctx);
+        if (ctx->frame_done) return ctx->cycles - start;
+        if (ctx->crashed) {
+            ctx->frame_done = 1;
+            return ctx->cycles - start;
+        }
+        // With the LCD off no VBlank comes; end the frame after a frame's
+        // worth of time anyway so the front end stays responsive.
+        if (!(ctx->ppu && (ctx->ppu->lcdc & 0x80))) {
+            uint32_t frame_cycles = double_speed(ctx) ? FRAME_DOTS * 2 : FRAME_DOTS;
+            if (ctx->cycles - start >= frame_cycles) {
+                ctx->frame_done = 1;
+                return ctx->cycles - start;
+            }
+        }
+    }
+}
+
 } // namespace
+
+void gb_audio_flush(GBContext* ctx) {
+    if (!ctx->audio_pending) return;
+    uint32_t banked = ctx->audio_pending;
+    ctx->audio_pending = 0;
+    if (ctx->audio) gb_audio_step(ctx, banked);
+}
+
+void gb_sync_devices(GBContext* ctx) {
+    gb_sync_ppu_inline(ctx);
+    gb_audio_flush(ctx);
+}
 
 void gb_tick(GBContext* ctx, uint32_t n) {
     if (__builtin_expect(vexl_instruction_limit != 0 || vexl_trace_enabled, 0)) tick_diagnostics(ctx);
@@ -168,11 +249,17 @@ void gb_tick(GBContext* ctx, uint32_t n) {
     }
     if (__builtin_expect(ctx->oam_dma_active, 0) && n > 0) run_oam_dma(ctx, n);
     run_timer(ctx, n);
-    gb_sync_ppu_inline(ctx);
-    if (__builtin_expect(ctx->speed_switch_cycles > 0, 0)) speed_switch_pause(ctx, n);
 
+    // The picture unit and the sound chip see half the cycles in double speed.
+    const uint32_t chip_cycles = double_speed(ctx) ? n >> 1 : n;
+    ctx->event_countdown -= int32_t(n);
+    if (ctx->event_countdown <= 0)
+        run_due_events(ctx, chip_cycles);
+    else
+        ctx->audio_pending += chip_cycles;
+
+    if (__builtin_expect(ctx->speed_switch_cycles > 0, 0)) speed_switch_pause(ctx, n);
     if (ctx->frame_done || (ctx->ime && interrupt_pending(ctx))) ctx->yield_requested = 1;
-    if (ctx->audio) gb_audio_step(ctx, double_speed(ctx) ? n >> 1 : n);
     if (ctx->ime_pending) {
         ctx->ime = 1;
         ctx->ime_pending = 0;
@@ -182,6 +269,7 @@ void gb_tick(GBContext* ctx, uint32_t n) {
 void gb_add_cycles(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
+    gb_events_changed(ctx);  // the picture unit catches up at the next tick
 }
 
 void gb_handle_interrupts(GBContext* ctx) {
@@ -224,37 +312,13 @@ uint32_t gb_run_frame(GBContext* ctx) {
     ctx->frame_done = 0;
     ctx->frame_cycles = 0;
     if (ctx->ppu) ppu_clear_frame_ready(ctx->ppu);
+    // Between frames anything may have replaced the machine's state (a save
+    // state, an editor): look at the devices afresh.
+    gb_events_changed(ctx);
     uint32_t start = ctx->cycles;
-    for (;;) {
-        if (ctx->ime && interrupt_pending(ctx)) enter_interrupt(ctx);
-        if (ctx->halted) {
-            ctx->yield_requested = 0;
-            if (ctx->speed_switch_cycles <= 0 && interrupt_pending(ctx)) {
-                ctx->halted = 0;
-                gb_step(ctx);
-            } else {
-                gb_tick(ctx, 4);
-            }
-        } else {
-            ctx->yield_requested = 0;
-            gb_step(ctx);
-        }
-        gb_sync_ppu_inline(ctx);
-        if (ctx->frame_done) return ctx->cycles - start;
-        if (ctx->crashed) {
-            ctx->frame_done = 1;
-            return ctx->cycles - start;
-        }
-        // With the LCD off no VBlank comes; end the frame after a frame's
-        // worth of time anyway so the front end stays responsive.
-        if (!(ctx->ppu && (ctx->ppu->lcdc & 0x80))) {
-            uint32_t frame_cycles = double_speed(ctx) ? FRAME_DOTS * 2 : FRAME_DOTS;
-            if (ctx->cycles - start >= frame_cycles) {
-                ctx->frame_done = 1;
-                return ctx->cycles - start;
-            }
-        }
-    }
+    uint32_t spent = run_frame_loop(ctx, start);
+    gb_sync_devices(ctx);
+    return spent;
 }
 
 void gb_reset_frame(GBContext* ctx) {

@@ -108,6 +108,7 @@ TEST(Timing, DoubleSpeedHalvesPictureAndSoundTimeOnly) {
     m->ppu->ly = 0;
     uint16_t div = m->div_counter;
     gb_tick(m.ctx, 8);
+    gb_sync_devices(m.ctx);
     EXPECT_EQ(m->ppu->dots, 4u);
     EXPECT_EQ(m->div_counter, uint16_t(div + 8));
 }
