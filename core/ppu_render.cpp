@@ -65,8 +65,10 @@ struct Line {
     bool cgb;
     uint8_t* index_row;
     uint32_t* frame_row;
-    uint8_t priority[WIDTH];  // background colour number, bit 7 = tile priority
+    uint8_t priority[WIDTH];  // background colour number, bit 7 = tile priority; only kept with objects
     uint32_t bg_argb[32];
+    int object_count;                          // objects selected for this line
+    uint8_t selected[MAX_OBJECTS_PER_LINE];    // their OAM indexes, in OAM order
 };
 
 // Bit-reversed bytes, for horizontally flipped tile rows.
@@ -101,11 +103,18 @@ constexpr auto SPREAD = make_spread();
 // Draws columns [x0, x1) from one tile map. `column` is the map column of x0;
 // it wraps at 256. Tile data is fetched once per tile, and each tile's pixels
 // are written in one short run.
-template <bool CGB>
+// PRIORITY: objects are on this line, so the priority buffer is filled.
+template <bool CGB, bool PRIORITY>
 void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
     const GBPPU* ppu = line.ppu;
     const uint8_t* vram = line.vram;
+    // Tile data addresses: 0x8000 + n * 16, or 0x9000 + (signed n) * 16,
+    // which is 0x8800 + (n ^ 0x80) * 16.
     const bool unsigned_tiles = ppu->lcdc & LCDC_UNSIGNED_TILES;
+    const unsigned tile_flip = unsigned_tiles ? 0x00 : 0x80;
+    const uint32_t tile_base = unsigned_tiles ? 0x0000 : 0x0800;
+    const unsigned row_offset = (row & 7) * 2;
+    const unsigned flipped_row_offset = (7 - (row & 7)) * 2;
     const uint8_t bgp = ppu->bgp;
     const uint32_t map_row = map_offset + (row >> 3) * 32;
     // Byte stores may alias anything; keep the row pointers in locals.
@@ -119,9 +128,9 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
         const uint32_t map_index = map_row + (c >> 3);
         const uint8_t tile = vram[map_index];
         const uint8_t attr = CGB ? vram[BANK1 + map_index] : 0;
-        const uint32_t tile_offset = unsigned_tiles ? uint32_t(tile) * 16 : uint32_t(0x1000 + int(int8_t(tile)) * 16);
-        const unsigned tile_row = (attr & ATTR_VFLIP) ? 7 - (row & 7) : (row & 7);
-        const uint8_t* data = vram + ((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row * 2;
+        const uint32_t tile_offset = tile_base + uint32_t(tile ^ tile_flip) * 16;
+        const unsigned tile_row_offset = (attr & ATTR_VFLIP) ? flipped_row_offset : row_offset;
+        const uint8_t* data = vram + ((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row_offset;
         unsigned lo = data[0], hi = data[1];
         if (attr & ATTR_HFLIP) {
             lo = REVERSED.v[lo];
@@ -141,10 +150,10 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
             if (CGB) {
                 index_out[i] = colour;
                 frame_out[i] = colours[colour];
-                priority_out[i] = uint8_t(colour | priority);
+                if (PRIORITY) priority_out[i] = uint8_t(colour | priority);
             } else {
                 index_out[i] = (bgp >> (colour * 2)) & 3;
-                priority_out[i] = colour;
+                if (PRIORITY) priority_out[i] = colour;
             }
         };
         if (count == 8) {
@@ -158,10 +167,13 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
 }
 
 void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
-    if (line.cgb)
-        draw_tiles<true>(line, x0, x1, map_offset, column, row);
-    else
-        draw_tiles<false>(line, x0, x1, map_offset, column, row);
+    if (line.cgb) {
+        if (line.object_count) draw_tiles<true, true>(line, x0, x1, map_offset, column, row);
+        else draw_tiles<true, false>(line, x0, x1, map_offset, column, row);
+    } else {
+        if (line.object_count) draw_tiles<false, true>(line, x0, x1, map_offset, column, row);
+        else draw_tiles<false, false>(line, x0, x1, map_offset, column, row);
+    }
 }
 
 void draw_background_and_window(Line& line) {
@@ -222,18 +234,24 @@ void draw_object(Line& line, const uint8_t* entry, int top, int height, const ui
     }
 }
 
-void draw_objects(Line& line, const uint8_t* oam) {
-    GBPPU* ppu = line.ppu;
+// OAM order picks the first ten objects on the line, off-screen ones
+// included.
+void select_objects(Line& line, const uint8_t* oam) {
+    const GBPPU* ppu = line.ppu;
     const int ly = ppu->ly;
     const int height = (ppu->lcdc & LCDC_TALL_OBJ) ? 16 : 8;
-    // OAM order picks the first ten objects on the line, off-screen ones
-    // included.
-    int selected[MAX_OBJECTS_PER_LINE];
-    int count = 0;
-    for (int i = 0; i < 40 && count < MAX_OBJECTS_PER_LINE; ++i) {
+    line.object_count = 0;
+    for (int i = 0; i < 40 && line.object_count < MAX_OBJECTS_PER_LINE; ++i) {
         const int top = oam[i * 4] - 16;
-        if (ly >= top && ly < top + height) selected[count++] = i;
+        if (ly >= top && ly < top + height) line.selected[line.object_count++] = uint8_t(i);
     }
+}
+
+void draw_objects(Line& line, const uint8_t* oam) {
+    GBPPU* ppu = line.ppu;
+    const int height = (ppu->lcdc & LCDC_TALL_OBJ) ? 16 : 8;
+    const int count = line.object_count;
+    const uint8_t* selected = line.selected;
     if (count == 0) return;
     uint32_t obj_argb[32];
     if (line.cgb) convert_palettes(ppu->obj_palette, obj_argb, 1);
@@ -256,10 +274,12 @@ void ppu_render_scanline(GBPPU* ppu, GBContext* ctx) {
     line.cgb = ppu->cgb_mode != 0;
     line.index_row = ppu->index_buffer + ly * WIDTH;
     line.frame_row = ppu->framebuffer + ly * WIDTH;
-    for (uint8_t& p : line.priority) p = 0;
     if (line.vram == nullptr || ctx->oam == nullptr) return;
     if (line.cgb) convert_palettes(ppu->bg_palette, line.bg_argb, 0);
 
+    line.object_count = 0;
+    if (ppu->lcdc & LCDC_OBJ) select_objects(line, ctx->oam);
+    if (line.object_count) std::memset(line.priority, 0, sizeof line.priority);
     draw_background_and_window(line);
-    if (ppu->lcdc & LCDC_OBJ) draw_objects(line, ctx->oam);
+    draw_objects(line, ctx->oam);
 }
