@@ -233,7 +233,7 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
         if (ctx->pc >= 0x8000) {
             // Work RAM code is allowed; only its first reports cost a call.
             if (ctx->pc >= 0xC000 && ctx->pc < 0xE000) {
-                if (ctx->pc != g_last_wram_pc && g_wram_exec_count < 20) report_wram_exec(ctx);
+                if (g_wram_exec_count < 20 && ctx->pc != g_last_wram_pc) report_wram_exec(ctx);
             } else if (check_pc(ctx) == Where::Return) {
                 return 0;
             }
@@ -351,7 +351,7 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
             uint16_t target = uint16_t(ctx->pc + e);
             trace_target(ctx, target);
             ctx->pc = target;
-            gb_tick(ctx, cost);
+            gb_tick_inline(ctx, cost);
             return 0;
         }
         case 0x20: case 0x28: case 0x30: case 0x38: {
@@ -360,14 +360,14 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
             uint16_t target = uint16_t(ctx->pc + e);
             trace_target(ctx, target);
             ctx->pc = target;
-            gb_tick(ctx, cost + 4);
+            gb_tick_inline(ctx, cost + 4);
             return 0;
         }
         case 0xC3: {
             uint16_t target = fetch16(ctx);
             trace_target(ctx, target);
             ctx->pc = target;
-            gb_tick(ctx, cost);
+            gb_tick_inline(ctx, cost);
             return 0;
         }
         case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
@@ -375,20 +375,20 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
             if (!condition(ctx, op)) break;
             trace_target(ctx, target);
             ctx->pc = target;
-            gb_tick(ctx, cost + 4);
+            gb_tick_inline(ctx, cost + 4);
             return 0;
         }
         case 0xE9:
             trace_target(ctx, gb_hl(ctx));
             vexl_jump_hl(ctx);
-            gb_tick(ctx, cost);
+            gb_tick_inline(ctx, cost);
             return 0;
         case 0xCD: {
             uint16_t target = fetch16(ctx);
             trace_target(ctx, target);
             gb_push16(ctx, ctx->pc);
             ctx->pc = target;
-            gb_tick(ctx, cost);
+            gb_tick_inline(ctx, cost);
             return 0;
         }
         case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
@@ -397,26 +397,26 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
             trace_target(ctx, target);
             gb_push16(ctx, ctx->pc);
             ctx->pc = target;
-            gb_tick(ctx, cost + 12);
+            gb_tick_inline(ctx, cost + 12);
             return 0;
         }
         case 0xC9:
             gb_ret(ctx);
-            gb_tick(ctx, cost);
+            gb_tick_inline(ctx, cost);
             return 0;
         case 0xC0: case 0xC8: case 0xD0: case 0xD8:
             if (!condition(ctx, op)) break;
             gb_ret(ctx);
-            gb_tick(ctx, cost + 12);
+            gb_tick_inline(ctx, cost + 12);
             return 0;
         case 0xD9:
             gb_ret(ctx);
             ctx->ime = 1;
-            gb_tick(ctx, cost);
+            gb_tick_inline(ctx, cost);
             return 0;
         case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF:
             gb_rst(ctx, uint16_t(op & 0x38));
-            gb_tick(ctx, cost);
+            gb_tick_inline(ctx, cost);
             return 0;
         case 0x76:
             if (ctx->ime) {
@@ -428,7 +428,7 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
             } else {
                 gb_halt(ctx);
             }
-            gb_tick(ctx, cost);
+            gb_tick_inline(ctx, cost);
             return 0;
         case 0x10:
             gb_stop(ctx);
@@ -451,7 +451,7 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
             }
             break;
         }
-        gb_tick(ctx, cost);
+        gb_tick_inline(ctx, cost);
         if (ctx->yield_requested) return 0;
     }
 }

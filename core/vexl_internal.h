@@ -32,3 +32,53 @@ void gb_audio_flush(GBContext* ctx);
 // Makes the next tick bring the picture unit and the sound chip up to date,
 // after anything changed when their next event comes.
 inline void gb_events_changed(GBContext* ctx) { ctx->event_countdown = 0; }
+
+// The rare parts of a tick, out of line.
+[[gnu::cold]] void vexl_tick_diagnostics(GBContext* ctx);
+void vexl_tick_clock_seconds(GBContext* ctx);
+void vexl_tick_oam_dma(GBContext* ctx, uint32_t n);
+void vexl_tick_timer_edges(GBContext* ctx, uint32_t first, uint32_t period, uint32_t n);
+void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles);
+[[gnu::cold]] void vexl_tick_speed_switch(GBContext* ctx, uint32_t n);
+
+// gb_tick's body, inlined into the interpreter: it runs after every
+// instruction, so its common path is a handful of adds and tests.
+inline void gb_tick_inline(GBContext* ctx, uint32_t n) {
+    if (__builtin_expect(vexl_instruction_limit != 0 || vexl_trace_enabled, 0)) vexl_tick_diagnostics(ctx);
+    ctx->cycles += n;
+    ctx->frame_cycles += n;
+
+    if (ctx->rtc_running) {
+        ctx->rtc_cycle_accumulator += n;
+        if (__builtin_expect(ctx->rtc_cycle_accumulator >= GB_CPU_HZ, 0)) vexl_tick_clock_seconds(ctx);
+    }
+    if (__builtin_expect(ctx->oam_dma_active, 0) && n > 0) vexl_tick_oam_dma(ctx, n);
+
+    // Divider and timer: TIMA counts falling edges of the selected divider
+    // bit, which falls every 2m cycles; the first fall is this far away.
+    const uint16_t old = ctx->div_counter;
+    ctx->div_counter = uint16_t(old + n);
+    ctx->io[IO_DIV] = uint8_t(ctx->div_counter >> 8);
+    const uint8_t tac = ctx->io[IO_TAC];
+    if (tac & 0x04) {
+        const uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
+        const uint32_t first = period - (old & (period - 1));
+        if (first <= n) vexl_tick_timer_edges(ctx, first, period, n);
+    }
+
+    // The picture unit and the sound chip see half the cycles in double
+    // speed; they are brought up to date when their next event is due.
+    const uint32_t chip_cycles = (ctx->io[IO_KEY1] & 0x80) ? n >> 1 : n;
+    ctx->event_countdown -= int32_t(n);
+    if (ctx->event_countdown <= 0)
+        vexl_tick_due_events(ctx, chip_cycles);
+    else
+        ctx->audio_pending += chip_cycles;
+
+    if (__builtin_expect(ctx->speed_switch_cycles > 0, 0)) vexl_tick_speed_switch(ctx, n);
+    if (ctx->frame_done || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))) ctx->yield_requested = 1;
+    if (ctx->ime_pending) {
+        ctx->ime = 1;
+        ctx->ime_pending = 0;
+    }
+}

@@ -68,7 +68,9 @@ uint8_t oam_dma_source_byte(const GBContext* ctx, uint16_t src) {
     return 0xFF;
 }
 
-[[gnu::noinline]] void run_oam_dma(GBContext* ctx, uint32_t n) {
+} // namespace
+
+void vexl_tick_oam_dma(GBContext* ctx, uint32_t n) {
     while (n > 0 && ctx->oam_dma_active) {
         uint32_t step = n < 4 ? n : 4;
         n -= step;
@@ -86,17 +88,11 @@ uint8_t oam_dma_source_byte(const GBContext* ctx, uint16_t src) {
     }
 }
 
-void run_timer(GBContext* ctx, uint32_t n) {
-    uint16_t old = ctx->div_counter;
-    ctx->div_counter = uint16_t(old + n);
-    ctx->io[IO_DIV] = uint8_t(ctx->div_counter >> 8);
-    uint8_t tac = ctx->io[IO_TAC];
-    if (!(tac & 0x04)) return;
-    // The selected bit falls every 2m cycles; the first fall is this far away.
-    uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
-    uint32_t first = period - (old & (period - 1));
+void vexl_tick_timer_edges(GBContext* ctx, uint32_t first, uint32_t period, uint32_t n) {
     for (uint32_t at = first; at <= n; at += period) gb_timer_increment(ctx);
 }
+
+namespace {
 
 void limit_reached_by_tick() {
     std::printf("Instruction limit reached (%llu)\n", (unsigned long long)vexl_instruction_limit);
@@ -128,9 +124,7 @@ void vexl_check_limit() {
 
 // The rare parts of a tick live out of line, so the common path stays a
 // handful of adds and tests.
-namespace {
-
-[[gnu::noinline, gnu::cold]] void tick_diagnostics(GBContext* ctx) {
+void vexl_tick_diagnostics(GBContext* ctx) {
     vexl_check_limit();
     if (vexl_trace_enabled && ctx->cycles - g_last_log > 9999) {
         g_last_log = ctx->cycles;
@@ -139,14 +133,14 @@ namespace {
     }
 }
 
-[[gnu::noinline]] void clock_seconds(GBContext* ctx) {
+void vexl_tick_clock_seconds(GBContext* ctx) {
     while (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) {
         ctx->rtc_cycle_accumulator -= GB_CPU_HZ;
         advance_clock_one_second(ctx);
     }
 }
 
-[[gnu::noinline, gnu::cold]] void speed_switch_pause(GBContext* ctx, uint32_t n) {
+void vexl_tick_speed_switch(GBContext* ctx, uint32_t n) {
     ctx->speed_switch_cycles -= int32_t(n);
     if (ctx->speed_switch_cycles <= 0) {
         ctx->speed_switch_cycles = 0;
@@ -154,6 +148,8 @@ namespace {
         std::fprintf(stderr, "[VEXL] Speed switch halt complete, resuming CPU\n");
     }
 }
+
+namespace {
 
 // CPU cycles until the picture unit's next mode change or the sound chip's
 // next sample or frame-sequencer step, whichever comes first.
@@ -179,10 +175,12 @@ int32_t cycles_to_next_event(const GBContext* ctx) {
     return int32_t(next);
 }
 
+} // namespace
+
 // The tick in which an event is due: the picture unit catches up in its
 // 4-dot slices, and the sound chip gets the banked cycles (which reach no
 // event) and then this tick's, exactly as if it had been stepped every tick.
-[[gnu::noinline]] void run_due_events(GBContext* ctx, uint32_t chip_cycles) {
+void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles) {
     gb_sync_ppu_inline(ctx);
     if (ctx->audio) {
         gb_audio_flush(ctx);
@@ -190,6 +188,8 @@ int32_t cycles_to_next_event(const GBContext* ctx) {
     }
     ctx->event_countdown = cycles_to_next_event(ctx);
 }
+
+namespace {
 
 uint32_t run_frame_loop(GBContext* ctx, uint32_t start) {
     for (;;) {
@@ -238,33 +238,7 @@ void gb_sync_devices(GBContext* ctx) {
     gb_audio_flush(ctx);
 }
 
-void gb_tick(GBContext* ctx, uint32_t n) {
-    if (__builtin_expect(vexl_instruction_limit != 0 || vexl_trace_enabled, 0)) tick_diagnostics(ctx);
-    ctx->cycles += n;
-    ctx->frame_cycles += n;
-
-    if (ctx->rtc_running) {
-        ctx->rtc_cycle_accumulator += n;
-        if (__builtin_expect(ctx->rtc_cycle_accumulator >= GB_CPU_HZ, 0)) clock_seconds(ctx);
-    }
-    if (__builtin_expect(ctx->oam_dma_active, 0) && n > 0) run_oam_dma(ctx, n);
-    run_timer(ctx, n);
-
-    // The picture unit and the sound chip see half the cycles in double speed.
-    const uint32_t chip_cycles = double_speed(ctx) ? n >> 1 : n;
-    ctx->event_countdown -= int32_t(n);
-    if (ctx->event_countdown <= 0)
-        run_due_events(ctx, chip_cycles);
-    else
-        ctx->audio_pending += chip_cycles;
-
-    if (__builtin_expect(ctx->speed_switch_cycles > 0, 0)) speed_switch_pause(ctx, n);
-    if (ctx->frame_done || (ctx->ime && interrupt_pending(ctx))) ctx->yield_requested = 1;
-    if (ctx->ime_pending) {
-        ctx->ime = 1;
-        ctx->ime_pending = 0;
-    }
-}
+void gb_tick(GBContext* ctx, uint32_t n) { gb_tick_inline(ctx, n); }
 
 void gb_add_cycles(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
