@@ -81,6 +81,15 @@ void rebuild_preview(int slot, SlotPreviewInfo& entry) {
     entry.revision = slot_revision;
 }
 
+// The virtual button bits the extra-item engines start items with (byte +3
+// of an item object); the game's own buttons use the low two bits.
+bool started_by_extra_button(uint8_t bits) {
+    switch (bits) {
+    case 0x04: case 0x08: case 0x10: case 0x20: case 0x40: case 0x80: return true;
+    default: return false;
+    }
+}
+
 // Runs `operation` on `slot` with the selection switched to it for the call.
 bool with_slot(GBContext* ctx, int slot, bool (*operation)(GBContext*)) {
     const int previous = slot_selected;
@@ -167,9 +176,7 @@ bool snapshot_item_objects_busy(const GBContext* ctx, bool (*usable)(int item)) 
     // Item objects live at 0xD200-0xD5FF in work RAM bank 1.
     for (uint32_t base : {0xD200u, 0xD300u, 0xD400u, 0xD500u}) {
         const uint8_t* object = ctx->wram + 0x1000 + (base - 0xD000);
-        const uint8_t started_by = object[3];
-        const bool extra_button = started_by != 0 && (started_by & (started_by - 1)) == 0 && started_by >= 0x04;
-        if (object[0] != 0 && usable(object[1]) && extra_button) return true;
+        if (object[0] != 0 && usable(object[1]) && started_by_extra_button(object[3])) return true;
     }
     return false;
 }
