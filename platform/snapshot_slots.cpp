@@ -81,8 +81,8 @@ void rebuild_preview(int slot, SlotPreviewInfo& entry) {
     entry.revision = slot_revision;
 }
 
-// The virtual button bits the extra-item engines start items with (byte +3
-// of an item object); the game's own buttons use the low two bits.
+// Byte +3 of an item object holds one of these virtual button bits when an
+// extra button started the item.
 bool started_by_extra_button(uint8_t bits) {
     switch (bits) {
     case 0x04: case 0x08: case 0x10: case 0x20: case 0x40: case 0x80: return true;
