@@ -295,6 +295,9 @@ void snapshot_apply(GBContext* ctx, const SlotHeader& h, const uint8_t* payload)
     std::memcpy(static_cast<void*>(ctx->ppu), payload + ppu_offset(ram), SNAPSHOT_PPU_SIZE);
     gb_audio_snapshot_read(ctx->audio, payload + audio_offset(ram), h.audio_size);
     ctx->crashed = 0;
+    // The derived device bookkeeping belongs to the replaced state.
+    ctx->audio_pending = 0;
+    ctx->event_countdown = 0;
 }
 
 const uint8_t* snapshot_preview_pixels(const std::vector<uint8_t>& payload) {

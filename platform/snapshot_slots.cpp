@@ -191,6 +191,7 @@ bool slot_save_state_impl(GBContext* ctx) {
         return false;
     }
     std::vector<uint8_t> file;
+    gb_sync_devices(ctx);  // the picture unit and sound chip records as of now
     if (!snapshot_build(ctx, snapshot_wall_clock(), file)) return false;
     const bool ok = slot_path(slot, path, sizeof path) && snapshot_write_file(path, file.data(), file.size());
     report_save(slot, ok);
