@@ -11,6 +11,7 @@
 static_assert(AUDIO_RING_FRAMES && (AUDIO_RING_FRAMES & (AUDIO_RING_FRAMES - 1)) == 0,
               "ring positions wrap with a mask");
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "the device thread must never wait on a position");
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "nor on a counter");
 
 static int16_t g_audio_buffer[AUDIO_RING_FRAMES][2];
 static_assert(sizeof g_audio_buffer == 16384, "4096 frames of two 16-bit samples");
@@ -18,6 +19,10 @@ static_assert(sizeof g_audio_buffer == 16384, "4096 frames of two 16-bit samples
 static std::atomic<uint32_t> g_audio_write_pos{0};
 static std::atomic<uint32_t> g_audio_read_pos{0};
 static AudioTapFn g_audio_tap = nullptr;
+// Each has one writer: the producer the first, the device thread the others.
+static std::atomic<uint64_t> g_dropped_frames{0};
+static std::atomic<uint64_t> g_silent_frames{0};
+static std::atomic<uint64_t> g_underruns{0};
 
 constexpr uint32_t RING_MASK = AUDIO_RING_FRAMES - 1;
 
@@ -44,6 +49,8 @@ bool audio_ring_produce(int16_t left, int16_t right, int speed_percent, float vo
         g_audio_buffer[write][1] = r;
         g_audio_write_pos.store(next, std::memory_order_release);
         queued = true;
+    } else {
+        g_dropped_frames.store(g_dropped_frames.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     if (g_audio_tap) g_audio_tap(l, r);
     return queued;
@@ -69,6 +76,11 @@ void audio_ring_fill(uint8_t* stream, int len) {
     }
     // Underflow plays silence for the rest of the request.
     std::memset(stream + copied * AUDIO_FRAME_BYTES, 0, size_t(len) - copied * AUDIO_FRAME_BYTES);
+    if (copied < frames) {
+        g_silent_frames.store(g_silent_frames.load(std::memory_order_relaxed) + (frames - copied),
+                              std::memory_order_relaxed);
+        g_underruns.store(g_underruns.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     if (copied > 0) g_audio_read_pos.store(read, std::memory_order_release);
 }
 
@@ -94,3 +106,9 @@ void audio_ring_frame(uint32_t index, int16_t* left, int16_t* right) {
     if (left) *left = g_audio_buffer[index][0];
     if (right) *right = g_audio_buffer[index][1];
 }
+
+uint64_t audio_ring_dropped_frames() { return g_dropped_frames.load(std::memory_order_relaxed); }
+
+uint64_t audio_ring_silent_frames() { return g_silent_frames.load(std::memory_order_relaxed); }
+
+uint64_t audio_ring_underruns() { return g_underruns.load(std::memory_order_relaxed); }

@@ -47,3 +47,11 @@ uint32_t audio_ring_read_pos();
 uint32_t audio_ring_queued();
 // The stored frame at ring index `index` (taken modulo the ring size).
 void audio_ring_frame(uint32_t index, int16_t* left, int16_t* right);
+
+// Running totals since start-up, for measuring how well production and the
+// device's consumption match (any thread; the flushes leave them alone):
+// frames the full ring dropped, zero frames the device was given because the
+// ring ran dry, and device requests that ran dry.
+uint64_t audio_ring_dropped_frames();
+uint64_t audio_ring_silent_frames();
+uint64_t audio_ring_underruns();

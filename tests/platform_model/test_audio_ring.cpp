@@ -104,6 +104,34 @@ TEST_F(AudioRing, LargeRequestPlaysQueuedFramesThenZeros) {
     EXPECT_EQ(audio_ring_read_pos(), audio_ring_write_pos());
 }
 
+TEST_F(AudioRing, CountersTellDroppedFramesFromSilenceTheDevicePlayed) {
+    const uint64_t dropped = audio_ring_dropped_frames();
+    const uint64_t silent = audio_ring_silent_frames();
+    const uint64_t underruns = audio_ring_underruns();
+
+    produce_counting(1, 4095);
+    EXPECT_EQ(audio_ring_dropped_frames(), dropped);
+    produce_counting(1, 3);  // full: all three dropped
+    EXPECT_EQ(audio_ring_dropped_frames(), dropped + 3);
+    audio_ring_produce(1, 1, 101, 1.0f);  // fast-forward discards, it does not drop
+    EXPECT_EQ(audio_ring_dropped_frames(), dropped + 3);
+
+    request(4095);  // served whole: no silence
+    EXPECT_EQ(audio_ring_silent_frames(), silent);
+    EXPECT_EQ(audio_ring_underruns(), underruns);
+    produce_counting(1, 10);
+    request(1024);  // 10 frames, then 1014 zero frames
+    EXPECT_EQ(audio_ring_silent_frames(), silent + 1014);
+    EXPECT_EQ(audio_ring_underruns(), underruns + 1);
+    request(2);  // dry from the start
+    EXPECT_EQ(audio_ring_silent_frames(), silent + 1016);
+    EXPECT_EQ(audio_ring_underruns(), underruns + 2);
+
+    audio_ring_flush_all();  // flushes leave the totals alone
+    EXPECT_EQ(audio_ring_dropped_frames(), dropped + 3);
+    EXPECT_EQ(audio_ring_silent_frames(), silent + 1016);
+}
+
 TEST_F(AudioRing, RequestBelowOneFrameChangesNothing) {
     produce_counting(1, 3);
     for (int len : {0, 1, 3, -4}) {
