@@ -1,6 +1,8 @@
-// Platform lifecycle: SDL start-up, the audio device, the window and its
-// renderer, the GUI context, the remembered window size, fullscreen and scale
-// switching, the side-file directory and the ordered teardown.
+// Platform lifecycle: SDL start-up, the window and its renderer, the GUI
+// context, the remembered window size, fullscreen and scale switching, the
+// callbacks handed to the machine, and the ordered teardown. The audio device
+// lives in platform_sdl_audio.cpp, the side-file directory in
+// platform_sdl_side_files.cpp.
 #include "platform/platform_sdl.h"
 
 #include "core/vexl.h"
@@ -12,10 +14,8 @@
 #include "platform/window_geometry.h"
 
 #include <imgui.h>
-#include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 
 SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
@@ -34,38 +34,9 @@ int g_windowed_y = SDL_WINDOWPOS_CENTERED;
 int g_windowed_w = 480;
 int g_windowed_h = 432;
 bool g_fullscreen_toggle_requested = false;
-char g_save_dir[512] = "";
 
 static const char WINDOW_SIZE_FILE[] = "window-size.cfg";
 static const Uint32 RENDERER_FLAGS = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
-
-// --- Side files -----------------------------------------------------------------
-
-bool gb_platform_side_file_path(char* out, size_t size, const char* name) {
-    int n;
-    if (g_save_dir[0]) {
-        n = std::snprintf(out, size, "%s%s", g_save_dir, name);
-    } else if (char* base = SDL_GetBasePath()) {
-        n = std::snprintf(out, size, "%s%s", base, name);
-        SDL_free(base);
-    } else {
-        n = std::snprintf(out, size, "%s", name);
-    }
-    return n >= 0 && size_t(n) < size;
-}
-
-void gb_platform_set_save_dir(const char* dir) {
-    g_save_dir[0] = '\0';
-    if (!dir || !dir[0]) return;
-    mkdir(dir, 0755);  // an existing directory is fine
-    const size_t len = std::strlen(dir);
-    if (len + 2 > sizeof(g_save_dir) - 1) return;
-    std::memcpy(g_save_dir, dir, len + 1);
-    if (dir[len - 1] != '/' && dir[len - 1] != '\\') {
-        g_save_dir[len] = '/';
-        g_save_dir[len + 1] = '\0';
-    }
-}
 
 // --- Remembered window size ---------------------------------------------------------
 
@@ -166,24 +137,6 @@ static void destroy_window_and_renderer() {
     g_window = nullptr;
 }
 
-static void open_audio() {
-    SDL_AudioSpec want, have;
-    SDL_zero(want);
-    want.freq = 44100;
-    want.format = AUDIO_S16LSB;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = sdl_audio_callback;
-    want.userdata = nullptr;
-    g_audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (g_audio_device == 0) {
-        std::fprintf(stderr, "[SDL] Failed to open audio: %s\n", SDL_GetError());
-        return;
-    }
-    std::fprintf(stderr, "[SDL] Audio initialized: %d Hz, %d channels\n", have.freq, int(have.channels));
-    SDL_PauseAudioDevice(g_audio_device, 0);
-}
-
 int gb_platform_init(int scale) {
     g_scale = scale < 1 ? 1 : scale > 8 ? 8 : scale;
     std::fprintf(stderr, "[SDL] Initializing SDL...\n");
@@ -193,15 +146,14 @@ int gb_platform_init(int scale) {
     }
     std::fprintf(stderr, "[SDL] SDL initialized.\n");
 
-    open_audio();
+    platform_audio_open();
 
     std::fprintf(stderr, "[SDL] Creating window...\n");
     g_window = SDL_CreateWindow("Runlathe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_scale * PRESENT_W,
                                 g_scale * PRESENT_H, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!g_window) {
         std::fprintf(stderr, "[SDL] SDL_CreateWindow failed: %s\n", SDL_GetError());
-        if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
-        g_audio_device = 0;
+        platform_audio_close();
         SDL_Quit();
         return 0;
     }
@@ -217,8 +169,7 @@ int gb_platform_init(int scale) {
     if (!g_renderer) {
         std::fprintf(stderr, "[SDL] SDL_CreateRenderer failed: %s\n", SDL_GetError());
         destroy_window_and_renderer();
-        if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
-        g_audio_device = 0;
+        platform_audio_close();
         SDL_Quit();
         return 0;
     }
@@ -241,8 +192,7 @@ int gb_platform_init(int scale) {
     if (!g_texture) {
         imgui_backend_shutdown();
         destroy_window_and_renderer();
-        if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
-        g_audio_device = 0;
+        platform_audio_close();
         SDL_Quit();
         return 0;
     }
@@ -276,8 +226,7 @@ void gb_platform_shutdown() {
     g_gamepad = nullptr;
     if (g_joystick) SDL_JoystickClose(g_joystick);
     g_joystick = nullptr;
-    if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
-    g_audio_device = 0;
+    platform_audio_close();
     imgui_backend_shutdown();
     if (g_texture_2x) SDL_DestroyTexture(g_texture_2x);
     g_texture_2x = nullptr;

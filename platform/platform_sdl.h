@@ -24,8 +24,13 @@ void gb_platform_register_context(GBContext* ctx);
 void gb_platform_set_title(const char* title);
 // Directory for side files; null or empty restores the executable's directory.
 void gb_platform_set_save_dir(const char* dir);
-// "<side-file directory><name>" into `out`; false when it does not fit.
+// "<side-file directory><name>" into `out`: the directory set above, else the
+// executable's. `name` is a plain file name (any directories in it are
+// dropped). False, with an empty `out`, when the path does not fit.
 bool gb_platform_side_file_path(char* out, size_t size, const char* name);
+// After a save state has been loaded: empties and zeroes the audio ring
+// (under the audio device lock), so nothing of the old timeline is played.
+void gb_platform_audio_flush();
 // 1 while the window exists and is fullscreen.
 int gb_fullscreen_active();
 // Flips the pending fullscreen request; the next presented frame applies it.

@@ -6,6 +6,7 @@
 #include "core/vexl.h"
 #include "gui/menu_gui.h"
 #include "platform/imgui_backend.h"
+#include "platform/input_script.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/platform_sdl_seams.h"
@@ -189,7 +190,7 @@ int gb_platform_poll_events(GBContext* ctx) {
         read_gamepad(extra_enabled);
     else if (g_joystick)
         read_raw_joystick();
-    gb_platform_script_apply(g_frame_count, &g_joypad_dpad, &g_joypad_buttons);
+    input_script_apply(g_frame_count, &g_joypad_dpad, &g_joypad_buttons);
 
     if (quarnel_sword_test::enabled_for(ctx))
         quarnel_sword_test::input_step(ctx);

@@ -1,5 +1,6 @@
-// State shared by the platform module's source files (lifecycle, input,
-// presentation, pacing). Nothing outside platform/ and its tests includes this.
+// State shared by the platform module's source files (lifecycle, audio,
+// side files, input, presentation, pacing). Nothing outside platform/ and its
+// tests includes this.
 #pragma once
 
 #include <SDL.h>
@@ -43,3 +44,29 @@ void platform_apply_fullscreen_toggle();
 void platform_apply_scale_change();
 // Recomputes g_menu_h after the menu bar was shown or hidden.
 void platform_update_menu_height();
+
+// --- Audio output (platform_sdl_audio.cpp) -------------------------------------
+
+// Opens the default output device (44100 Hz, signed 16-bit stereo, 1024-frame
+// buffer) and starts playback; without one the player runs silently.
+void platform_audio_open();
+void platform_audio_close();
+// The context's audio-sample sink: master volume and the fast-forward rule,
+// then into the ring.
+void on_audio_sample(GBContext* ctx, int16_t left, int16_t right);
+// SDL's device callback, on the audio thread.
+void sdl_audio_callback(void* userdata, Uint8* stream, int len);
+// When the game speed crosses 100 %: both ring positions to 0 under the lock.
+void platform_audio_flush_positions();
+
+// --- Battery RAM and clock side files (platform_sdl_side_files.cpp) -------------
+
+// "<side-file directory><name without directories><extension>" into `buffer`
+// (SIDE_FILE_PATH_SIZE bytes); false, with an empty buffer, when it does not fit.
+bool sdl_get_sidecar_path(char* buffer, const char* name, const char* extension);
+// The core's four persistence callbacks: ".sav" and ".rtc" files read whole
+// and replaced atomically.
+bool sdl_load_battery_ram(GBContext* ctx, const char* name, void* buffer, uint64_t size);
+bool sdl_save_battery_ram(GBContext* ctx, const char* name, const void* data, uint64_t size);
+bool sdl_load_rtc_state(GBContext* ctx, const char* name, void* buffer, uint64_t size);
+bool sdl_save_rtc_state(GBContext* ctx, const char* name, const void* data, uint64_t size);

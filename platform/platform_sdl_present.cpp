@@ -6,6 +6,7 @@
 #include "core/vexl.h"
 #include "gui/menu_gui.h"
 #include "platform/imgui_backend.h"
+#include "platform/input_script.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/platform_sdl_seams.h"
@@ -125,9 +126,7 @@ static void draw_extra_indicators(const PresentRect& rect) {
 static void follow_speed_change() {
     const bool fast = menu_gui_get_speed_percent() > 100;
     if (fast == g_fast_forward) return;
-    if (g_audio_device) SDL_LockAudioDevice(g_audio_device);
-    audio_ring_reset();
-    if (g_audio_device) SDL_UnlockAudioDevice(g_audio_device);
+    platform_audio_flush_positions();
     g_fast_forward = fast;
     g_fast_frame_time = SDL_GetPerformanceCounter();
     g_last_frame_time = SDL_GetTicks();
@@ -176,7 +175,7 @@ void gb_platform_render_frame(const void* framebuffer) {
 
     const uint32_t* picture = static_cast<const uint32_t*>(framebuffer);
     ++g_frame_count;
-    gb_platform_dump_frame(picture, g_frame_count);
+    dump_frames_step(picture, g_frame_count);
     if (g_ctx && g_frame_count % BATTERY_FLUSH_FRAMES == 0) gb_context_save_ram(g_ctx);
     gb_autosaves_tick(g_ctx, menu_gui_autosave_minutes(), menu_gui_is_active() != 0);
 

@@ -2,17 +2,7 @@
 // executables with SDL's dummy video driver: message boxes cannot open there
 // and fail harmlessly, and a refused ROM must never get as far as a window.
 #include "app/quarnel_rom.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
+#include "tests/platform/player_process.h"
 
 namespace {
 
@@ -20,48 +10,8 @@ const char REQUIRED[] = "ba1268290fb2b1b70505d2d7b5825fc8a4816a4b";
 const char NO_ROM[] =
     "This build contains no embedded ROM. Launch with --rom followed by the path to your own supported ROM.\n";
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-class CommandLine : public ::testing::Test {
-protected:
-    std::string dir;
-
-    void SetUp() override {
-        char tmpl[] = "/tmp/quarnel-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    std::string file(const char* name, const std::vector<uint8_t>& bytes) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return path;
-    }
-
-    // Arguments are plain words and paths under `dir`; single quotes suffice.
-    Result run(const char* exe, const std::vector<std::string>& args) {
-        std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '" + std::string(exe) + "'";
-        for (const std::string& a : args) cmd += " '" + a + "'";
-        cmd += " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
-        Result r;
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir + "/out.txt");
-        r.err = slurp(dir + "/err.txt");
-        return r;
-    }
-};
+using Result = PlayerResult;
+using CommandLine = PlayerProcess;
 
 // A ROM image with a valid cartridge header: an endless loop at the entry
 // point, the header checksum the boot ROM checks.
@@ -71,9 +21,7 @@ std::vector<uint8_t> header_rom(size_t size) {
     rom[0x101] = 0xFE;
     const char title[] = "QUARNELTEST";
     for (size_t i = 0; i + 1 < sizeof title; ++i) rom[0x134 + i] = uint8_t(title[i]);
-    uint8_t sum = 0;
-    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
-    rom[0x14D] = sum;
+    fix_header_checksum(rom);
     return rom;
 }
 

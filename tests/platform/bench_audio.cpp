@@ -1,0 +1,98 @@
+// Sound-output measurement: runs the player's loop (emulate, poll, present,
+// pace) on a ROM image for a number of seconds and reports how well the
+// emulation's sample production matched what the audio device consumed:
+// frames the full ring dropped, and silent frames the device played because
+// the ring was empty. Run it with a real device, or with SDL's "disk" driver
+// (SDL_AUDIODRIVER=disk) to record what the device was given.
+//
+//   platform_audio_bench ROM SPEED_PERCENT VSYNC(0|1) SECONDS
+//
+// The settings are handed over through the settings file next to this
+// executable. The first second is left out of the totals.
+#include "audio/audio.h"
+#include "core/vexl.h"
+#include "platform/audio_ring.h"
+#include "platform/platform_sdl.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+struct Totals {
+    uint64_t dropped, silent, underruns;
+};
+
+static Totals totals() { return {audio_ring_dropped_frames(), audio_ring_silent_frames(), audio_ring_underruns()}; }
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s ROM SPEED_PERCENT VSYNC(0|1) SECONDS\n", argv[0]);
+        return 2;
+    }
+    SDL_SetMainReady();
+    FILE* f = std::fopen(argv[1], "rb");
+    if (!f) return 2;
+    std::vector<uint8_t> rom(8u * 1024 * 1024);
+    rom.resize(std::fread(rom.data(), 1, rom.size(), f));
+    std::fclose(f);
+    const int speed = std::atoi(argv[2]);
+    const int vsync = std::atoi(argv[3]) ? 1 : 0;
+    const double seconds = std::atof(argv[4]);
+
+    char* base = SDL_GetBasePath();
+    const std::string settings = std::string(base ? base : "") + "bindings.cfg";
+    SDL_free(base);
+    if (FILE* s = std::fopen(settings.c_str(), "w")) {
+        std::fprintf(s, "speed %d\nvsync %d\n", speed, vsync);
+        std::fclose(s);
+    }
+
+    GBContext* ctx = gb_context_create(nullptr);
+    if (!ctx || !gb_platform_init(3)) return 1;
+    gb_platform_register_context(ctx);
+    if (!gb_context_load_rom(ctx, rom.data(), rom.size())) return 1;
+
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t start = SDL_GetPerformanceCounter();
+    uint64_t measure_start = 0;
+    Totals before{};
+    long frames = 0;
+    for (;;) {
+        gb_run_frame(ctx);
+        if (!gb_platform_poll_events(ctx)) break;
+        if (!ctx->frame_done) continue;
+        if (const uint32_t* picture = gb_get_framebuffer(ctx)) gb_platform_render_frame(picture);
+        gb_reset_frame(ctx);
+        ctx->yield_requested = 0;
+        gb_platform_vsync();
+        const double elapsed = double(SDL_GetPerformanceCounter() - start) / double(freq);
+        if (!measure_start) {
+            if (elapsed < 1.0) continue;
+            measure_start = SDL_GetPerformanceCounter();
+            before = totals();
+            frames = 0;
+            continue;
+        }
+        ++frames;
+        if (elapsed >= 1.0 + seconds) break;
+    }
+    const Totals after = totals();
+    const double wall = double(SDL_GetPerformanceCounter() - measure_start) / double(freq);
+    // 70224 machine cycles per presented frame.
+    const double produced = double(frames) * 70224.0 / GB_AUDIO_CYCLES_PER_SAMPLE;
+    std::printf("speed %d%%, vsync %d: %ld frames presented in %.3f s (%.2f fps)\n", speed, vsync, frames, wall,
+                double(frames) / wall);
+    std::printf("sound frames produced %.0f (%.1f per second), device rate 44100 per second\n", produced,
+                produced / wall);
+    std::printf("dropped by the full ring: %llu frames (%.1f per second)\n",
+                (unsigned long long)(after.dropped - before.dropped), double(after.dropped - before.dropped) / wall);
+    std::printf("silent frames played on an empty ring: %llu frames in %llu device requests\n",
+                (unsigned long long)(after.silent - before.silent),
+                (unsigned long long)(after.underruns - before.underruns));
+    gb_context_destroy(ctx);
+    gb_platform_shutdown();
+    return 0;
+}
