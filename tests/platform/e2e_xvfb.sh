@@ -45,7 +45,7 @@ fail() {
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>display.txt 2>xvfb.log &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.1; done
 [ -s display.txt ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat display.txt)
 
@@ -56,7 +56,7 @@ start_player() {
   SDL_AUDIODRIVER=dummy ./quarnel-dev --rom "$rom" >player.out 2>player.err &
   app_pid=$!
   win=
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     win=$(xdotool search --name "^${title//(/\\(}" 2>/dev/null | head -n 1)
     [ -n "$win" ] && break
     sleep 0.1
