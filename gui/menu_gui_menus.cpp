@@ -11,6 +11,7 @@
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
+#include "platform/snapshot_slots.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/imgui_backend.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/platform_sdl_seams.h"
+#include "platform/platform_sdl_slots.h"
 #include "platform/present_math.h"
 #include "platform/window_geometry.h"
 
@@ -209,6 +210,7 @@ void gb_platform_register_context(GBContext* ctx) {
     table.load_rtc = sdl_load_rtc_state;
     table.save_rtc = sdl_save_rtc_state;
     gb_set_platform_callbacks(ctx, &table);
+    platform_slots_start(ctx);
 }
 
 void gb_platform_set_title(const char* title) {
@@ -221,7 +223,7 @@ void gb_platform_shutdown() {
     quarnel_sword_test::reset(g_ctx);
     quarnel_ages_test::reset(g_ctx);
     remember_window_size();
-    gb_slots_shutdown();
+    platform_slots_stop();
     if (g_gamepad) SDL_GameControllerClose(g_gamepad);
     g_gamepad = nullptr;
     if (g_joystick) SDL_JoystickClose(g_joystick);

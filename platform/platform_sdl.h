@@ -58,9 +58,5 @@ void gb_platform_set_input_script(const char* text);
 void gb_platform_set_dump_frames(const char* text);
 void gb_platform_set_screenshot_prefix(const char* prefix);
 
-// --- Save-state slots (GUI side) ----------------------------------------------
-
-// The manual slot F5/F7 and the menus save to and load from, 1..10.
-int gb_slots_selected();
-// Selects slot n when n is 1..10; other values are ignored.
-void gb_slots_select(int n);
+// Save-state slots: platform/snapshot_slots.h (saving, loading, autosaves)
+// and platform/platform_sdl_slots.h (preview textures).

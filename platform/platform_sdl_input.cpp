@@ -10,6 +10,7 @@
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/platform_sdl_seams.h"
+#include "platform/snapshot_slots.h"
 
 #include <imgui.h>
 

@@ -11,6 +11,7 @@
 #include "platform/platform_sdl_internal.h"
 #include "platform/platform_sdl_seams.h"
 #include "platform/present_math.h"
+#include "platform/snapshot_slots.h"
 
 #include <imgui.h>
 

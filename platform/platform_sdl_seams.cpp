@@ -1,23 +1,6 @@
-// Neutral versions of the front end's save states and extra item buttons:
-// the player keeps no snapshots and every extra-item engine stays off.
+// Neutral versions of the extra item buttons: every engine stays off.
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_seams.h"
-
-
-// --- Save states -------------------------------------------------------------------
-
-static int g_slot_selected = 1;
-
-int gb_slots_selected() { return g_slot_selected; }
-
-void gb_slots_select(int n) {
-    if (n >= 1 && n <= 10) g_slot_selected = n;
-}
-
-bool slot_save_state_impl(GBContext*) { return false; }
-bool slot_load_state_impl(GBContext*) { return false; }
-void gb_autosaves_tick(GBContext*, int, bool) {}
-void gb_slots_shutdown() {}
 
 // --- Extra item buttons -----------------------------------------------------------------
 

@@ -1,6 +1,5 @@
-// Entry points the front end calls into its save-state slots and autosaves
-// and the two extra-item-button engines. platform_sdl_seams.cpp holds their
-// neutral versions: no saves, no engines.
+// Entry points the front end calls into the two extra-item-button engines.
+// platform_sdl_seams.cpp holds their neutral versions: every engine stays off.
 #pragma once
 
 #include <SDL.h>
@@ -9,13 +8,6 @@
 #include <cstdint>
 
 struct GBContext;
-
-// --- Save states -------------------------------------------------------------------
-bool slot_save_state_impl(GBContext* ctx);
-bool slot_load_state_impl(GBContext* ctx);
-void gb_autosaves_tick(GBContext* ctx, int minutes, bool menu_active);
-// Destroys every cached slot preview.
-void gb_slots_shutdown();
 
 // --- Extra item buttons -----------------------------------------------------------------
 // One binding record per extra button, in the order X, Y, left shoulder, right shoulder.

@@ -1,0 +1,113 @@
+// The save-state slots on SDL: the hooks the slot module runs through and the
+// preview textures. Saving, loading, the autosave clock and the preview
+// entries themselves live in the SDL-free slot module; this file turns its
+// preview pictures into textures and hands it the platform's services.
+#include "platform/platform_sdl_slots.h"
+
+#include "core/vexl.h"
+#include "platform/platform_sdl.h"
+#include "platform/platform_sdl_internal.h"
+#include "platform/platform_sdl_seams.h"
+#include "platform/snapshot_slots.h"
+
+namespace {
+
+constexpr int PREVIEW_W = 160;
+constexpr int PREVIEW_H = 144;
+
+SDL_Texture* g_preview_textures[SLOT_PREVIEW_COUNT] = {};
+// One preview picture in the host's pixel order, reused for every upload.
+uint32_t g_preview_pixels[PREVIEW_W * PREVIEW_H];
+
+void destroy_preview(int slot) {
+    SDL_Texture*& texture = g_preview_textures[slot - 1];
+    if (texture) SDL_DestroyTexture(texture);
+    texture = nullptr;
+}
+
+// The slot module rebuilt a preview entry: `pixels` is the snapshot's picture
+// (160 x 144 little-endian 0xAARRGGBB words, pitch 640) or null when the slot
+// has none.
+void on_preview_changed(int slot, const uint8_t* pixels) {
+    if (slot < 1 || slot > SLOT_PREVIEW_COUNT) return;
+    destroy_preview(slot);
+    if (!pixels || !g_renderer) return;
+    SDL_Texture* texture =
+        SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, PREVIEW_W, PREVIEW_H);
+    if (!texture) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    // The file stores each pixel little-endian; the texture wants native words.
+    for (int i = 0; i < PREVIEW_W * PREVIEW_H; ++i) {
+        const uint8_t* p = pixels + 4 * i;
+        g_preview_pixels[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    if (SDL_UpdateTexture(texture, nullptr, g_preview_pixels, PREVIEW_W * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        return;
+    }
+    g_preview_textures[slot - 1] = texture;
+}
+
+// Refuses a save while an item started by an extra button is still acting:
+// the snapshot would hold the game halfway through the engine's steering.
+bool extra_item_save_blocked(GBContext* ctx) {
+    if (quarnel_ages_test::enabled_for(ctx)) return snapshot_item_objects_busy(ctx, quarnel_ages_test::usable_item);
+    if (quarnel_sword_test::enabled_for(ctx))
+        return snapshot_item_objects_busy(ctx, quarnel_sword_test::usable_item);
+    return false;
+}
+
+// A loaded snapshot starts with no extra-item action in flight and, while an
+// engine runs, with every button released, so nothing held before the load
+// acts on the restored game.
+void reset_extra_items(GBContext* ctx) {
+    quarnel_sword_test::reset(ctx);
+    quarnel_ages_test::reset(ctx);
+    if (quarnel_sword_test::enabled_for(ctx) || quarnel_ages_test::enabled_for(ctx)) {
+        g_joypad_dpad = 0xFF;
+        g_joypad_buttons = 0xFF;
+    }
+}
+
+uint32_t sdl_ticks() { return SDL_GetTicks(); }
+
+}  // namespace
+
+void platform_slots_hooks(SnapshotHooks* out) {
+    if (!out) return;
+    *out = SnapshotHooks{};
+    out->side_file_path = gb_platform_side_file_path;
+    out->save_blocked = extra_item_save_blocked;
+    out->reset_extra_items = reset_extra_items;
+    out->flush_audio_ring = gb_platform_audio_flush;
+    out->preview_changed = on_preview_changed;
+    out->ticks_ms = sdl_ticks;
+    out->wall_clock = nullptr;  // time()
+}
+
+void platform_slots_start(GBContext* ctx) {
+    SnapshotHooks hooks;
+    platform_slots_hooks(&hooks);
+    gb_slots_set_hooks(&hooks);
+    gb_slots_bind_context(ctx);
+}
+
+void platform_slots_stop() {
+    gb_slots_shutdown();
+    for (int slot = 1; slot <= SLOT_PREVIEW_COUNT; ++slot) destroy_preview(slot);
+    gb_slots_bind_context(nullptr);
+    gb_slots_set_hooks(nullptr);
+}
+
+SDL_Texture* gb_slots_preview(int slot) {
+    if (!gb_slots_preview_info(slot)) return nullptr;
+    return g_preview_textures[slot - 1];
+}
+
+SDL_Texture* gb_autosaves_preview(int rank) {
+    const int slot = gb_autosaves_slot(rank);
+    return slot ? gb_slots_preview(slot) : nullptr;
+}
+
+bool gb_platform_save_state(GBContext* ctx) { return slot_save_state_impl(ctx); }
+bool gb_platform_load_state(GBContext* ctx) { return slot_load_state_impl(ctx); }
