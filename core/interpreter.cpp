@@ -441,15 +441,75 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
                          op);
             break;
 
-        default:
-            if (op >= 0x40 && op < 0x80) {
-                // LD r,r' (0x76 HALT is handled above).
-                write_operand(ctx, (op >> 3) & 7, read_operand(ctx, op & 7));
-            } else {
-                // 0x80-0xBF: ALU A,r.
-                alu(ctx, (op >> 3) & 7, read_operand(ctx, op & 7));
-            }
+        // LD r,r' and ALU A,r: one case each, so the jump table lands on the
+        // operation itself. Operand codes: B C D E H L (HL) A.
+#define HL_BYTE gb_read8(ctx, gb_hl(ctx))
+#define SOURCES(base, USE)                                                                                  \
+    case base + 0: USE(ctx->b); break;                                                                      \
+    case base + 1: USE(ctx->c); break;                                                                      \
+    case base + 2: USE(ctx->d); break;                                                                      \
+    case base + 3: USE(ctx->e); break;                                                                      \
+    case base + 4: USE(ctx->h); break;                                                                      \
+    case base + 5: USE(ctx->l); break;                                                                      \
+    case base + 6: USE(HL_BYTE); break;                                                                     \
+    case base + 7: USE(ctx->a); break;
+#define TO_B(v) ctx->b = (v)
+#define TO_C(v) ctx->c = (v)
+#define TO_D(v) ctx->d = (v)
+#define TO_E(v) ctx->e = (v)
+#define TO_H(v) ctx->h = (v)
+#define TO_L(v) ctx->l = (v)
+#define TO_A(v) ctx->a = (v)
+#define ADD(v) gb_add8(ctx, v)
+#define ADC(v) gb_adc8(ctx, v)
+#define SUB(v) gb_sub8(ctx, v)
+#define SBC(v) gb_sbc8(ctx, v)
+#define AND(v) gb_and8(ctx, v)
+#define XOR(v) gb_xor8(ctx, v)
+#define OR(v) gb_or8(ctx, v)
+#define CP(v) gb_cp8(ctx, v)
+        // 0x40 (LD B,B) is the debug break above.
+        case 0x41: TO_B(ctx->c); break;
+        case 0x42: TO_B(ctx->d); break;
+        case 0x43: TO_B(ctx->e); break;
+        case 0x44: TO_B(ctx->h); break;
+        case 0x45: TO_B(ctx->l); break;
+        case 0x46: TO_B(HL_BYTE); break;
+        case 0x47: TO_B(ctx->a); break;
+        SOURCES(0x48, TO_C)
+        SOURCES(0x50, TO_D)
+        SOURCES(0x58, TO_E)
+        SOURCES(0x60, TO_H)
+        SOURCES(0x68, TO_L)
+        SOURCES(0x78, TO_A)
+        SOURCES(0x80, ADD)
+        SOURCES(0x88, ADC)
+        SOURCES(0x90, SUB)
+        SOURCES(0x98, SBC)
+        SOURCES(0xA0, AND)
+        SOURCES(0xA8, XOR)
+        SOURCES(0xB0, OR)
+        SOURCES(0xB8, CP)
+        case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x77:
+            gb_write8(ctx, gb_hl(ctx), reg(ctx, op & 7));
             break;
+#undef HL_BYTE
+#undef SOURCES
+#undef TO_B
+#undef TO_C
+#undef TO_D
+#undef TO_E
+#undef TO_H
+#undef TO_L
+#undef TO_A
+#undef ADD
+#undef ADC
+#undef SUB
+#undef SBC
+#undef AND
+#undef XOR
+#undef OR
+#undef CP
         }
         gb_tick_inline(ctx, cost);
         if (ctx->yield_requested) return 0;

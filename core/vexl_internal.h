@@ -48,7 +48,9 @@ inline void gb_tick_inline(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
 
-    if (ctx->rtc_running) {
+    // Only the MBC3 timer cartridges (0x0F, 0x10) have a clock the game can
+    // see; the others skip the accumulator.
+    if ((ctx->cart_type == 0x0F || ctx->cart_type == 0x10) && ctx->rtc_running) {
         ctx->rtc_cycle_accumulator += n;
         if (__builtin_expect(ctx->rtc_cycle_accumulator >= GB_CPU_HZ, 0)) vexl_tick_clock_seconds(ctx);
     }
