@@ -23,6 +23,8 @@ void menu_gui_init() {
 
 void menu_gui_draw(GBContext* ctx) {
     if (g_menu_bar_visible) menu_gui_draw_main_bar(ctx);
+    menu_gui_draw_autosaves(ctx);
+    if (show_save_slots) menu_gui_draw_save_slots();
 
     // The About window stays drawn while the bar is hidden, as do all
     // windows opened from it.

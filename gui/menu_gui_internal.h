@@ -16,6 +16,11 @@ void menu_gui_draw_about();
 void menu_gui_draw_crash_notice();
 // The "Autosave interval" combo; true when the user picked another interval.
 bool draw_autosave_interval();
+// The "Save States" window; call while show_save_slots is set.
+void menu_gui_draw_save_slots();
+// The "Autosaves" window while show_autosaves is set. Call every frame: while
+// the window is closed it only forgets a load that waited for confirmation.
+void menu_gui_draw_autosaves(GBContext* ctx);
 // A menu item with a tick bound to a u8 flag, flipped when chosen.
 bool menu_gui_toggle_item(const char* label, const char* shortcut, uint8_t* flag);
 // Gives the next window its first-use size, shrunk to fit the display at
