@@ -2,6 +2,7 @@
 // objects from video RAM, OAM and the LCD registers as they are when the
 // line's drawing period ends. One pass over 160 columns plus at most ten
 // objects, no allocation.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -103,6 +104,17 @@ constexpr auto SPREAD = make_spread();
 // Draws columns [x0, x1) from one tile map. `column` is the map column of x0;
 // it wraps at 256. Tile data is fetched once per tile, and each tile's pixels
 // are written in one short run.
+// A tile row's two bit planes as eight colour numbers, one per byte, the
+// leftmost pixel (bit 7) in the lowest byte: each plane byte is copied into
+// all eight bytes, each byte keeps its own bit, and any set bit becomes 1.
+inline uint64_t plane_bytes(unsigned plane) {
+    const uint64_t picked = (plane * 0x0101010101010101ull) & 0x0102040810204080ull;
+    return ((picked + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
+}
+
+inline uint64_t tile_row_colours(unsigned lo, unsigned hi) { return plane_bytes(lo) | plane_bytes(hi) << 1; }
+static_assert(std::endian::native == std::endian::little, "whole-tile rows are stored as little-endian words");
+
 // PRIORITY: objects are on this line, so the priority buffer is filled.
 template <bool CGB, bool PRIORITY>
 void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
@@ -157,7 +169,18 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
             }
         };
         if (count == 8) {
-            for (int i = 0; i < 8; ++i) put(i);  // whole tiles: a fixed run the compiler unrolls
+            // Whole tiles: the eight colour numbers as eight bytes at once.
+            const uint64_t numbers = tile_row_colours(lo, hi);
+            if (CGB) {
+                std::memcpy(index_out, &numbers, 8);
+                if (PRIORITY) {
+                    const uint64_t with_priority = numbers | (uint64_t(priority) * 0x0101010101010101ull);
+                    std::memcpy(priority_out, &with_priority, 8);
+                }
+                for (int i = 0; i < 8; ++i) frame_out[i] = colours[(numbers >> (8 * i)) & 3];
+            } else {
+                for (int i = 0; i < 8; ++i) put(i);
+            }
         } else {
             for (int i = 0; i < count; ++i) put(i);
         }

@@ -50,7 +50,7 @@ inline void gb_tick_inline(GBContext* ctx, uint32_t n) {
 
     // Only the MBC3 timer cartridges (0x0F, 0x10) have a clock the game can
     // see; the others skip the accumulator.
-    if ((ctx->cart_type == 0x0F || ctx->cart_type == 0x10) && ctx->rtc_running) {
+    if (uint8_t(ctx->cart_type - 0x0F) < 2 && ctx->rtc_running) {
         ctx->rtc_cycle_accumulator += n;
         if (__builtin_expect(ctx->rtc_cycle_accumulator >= GB_CPU_HZ, 0)) vexl_tick_clock_seconds(ctx);
     }
