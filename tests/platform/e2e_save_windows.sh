@@ -19,12 +19,9 @@ set -u
 exe=$1 gbrun=$2 make_rom=$3 work=$4
 title="Oracle of Seasons (development build)"
 
-for tool in Xvfb xdotool import convert compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
+. "$session"
+xvfb_require_tools
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -33,25 +30,7 @@ cp "$exe" "$work/quarnel-dev"
 cd "$work" || exit 1
 "$make_rom" toggle.gb || { echo "FAIL: could not write the test program"; exit 1; }
 
-xvfb_pid= app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- player log"; tail -n 20 player.err 2>/dev/null
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat display.txt)
+xvfb_start
 
 # The reference: the program's picture once it has drawn its pattern.
 "$gbrun" --quiet --frames 60 --ppm reference.ppm toggle.gb >/dev/null || fail "gbrun could not render the reference"

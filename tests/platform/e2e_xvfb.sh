@@ -12,12 +12,9 @@ exe=$1 gbrun=$2 roms=$3 work=$4
 rom=$roms/blargg/cpu_instrs/individual/01-special.gb
 title="Oracle of Seasons (development build)"
 
-for tool in Xvfb xdotool import convert compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
+. "$session"
+xvfb_require_tools
 if [ ! -f "$rom" ]; then
   echo "skipped: test ROM not found: $rom"
   exit 77
@@ -29,25 +26,7 @@ mkdir -p "$work"
 cp "$exe" "$work/quarnel-dev"
 cd "$work" || exit 1
 
-xvfb_pid= app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- player log"; tail -n 20 player.err 2>/dev/null
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat display.txt)
+xvfb_start
 
 # The reference: the core's own picture once the test program has finished.
 "$gbrun" --quiet --frames 600 --ppm reference.ppm "$rom" >/dev/null || fail "gbrun could not render the reference"
