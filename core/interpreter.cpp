@@ -213,19 +213,31 @@ void report_limit() {
     std::exit(0);
 }
 
-} // namespace
 
-int gb_interpret(GBContext* ctx, uint16_t addr) {
-    ctx->pc = addr;
-    if (ctx->trace_active) vexl_log_trace(ctx, addr < 0x4000 ? 0 : ctx->rom_bank, addr);
-    if (ctx->yield_requested) return 0;
 
+// Counts a block's instructions in a register and adds them to the global
+// count when the block ends.
+struct InstructionCount {
+    uint64_t n = 0;
+    ~InstructionCount() { vexl_instruction_count += n; }
+};
+
+// DIAGNOSTICS: an instruction limit or the register trace is on, so every
+// instruction is checked and counted one by one; otherwise neither test is
+// made per instruction.
+template <bool DIAGNOSTICS>
+int interpret_block(GBContext* ctx) {
+    InstructionCount executed;
     for (;;) {
         if (ctx->rom_bank == 6 && (ctx->pc == 0x48C1 || ctx->pc == 0x4922) && gb_independent_sword_before_update(ctx))
             return 0;
-        if (vexl_instruction_limit && vexl_instruction_count >= vexl_instruction_limit) report_limit();
-        ++vexl_instruction_count;
-        if (vexl_trace_enabled)
+        if (DIAGNOSTICS) {
+            if (vexl_instruction_limit && vexl_instruction_count >= vexl_instruction_limit) report_limit();
+            ++vexl_instruction_count;
+        } else {
+            ++executed.n;
+        }
+        if (DIAGNOSTICS && vexl_trace_enabled)
             std::fprintf(stderr,
                          "[GB] Interpreter (0x%04X): Regs A=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X SP=%04X "
                          "HL=%04X\n",
@@ -514,4 +526,14 @@ int gb_interpret(GBContext* ctx, uint16_t addr) {
         gb_tick_inline(ctx, cost);
         if (ctx->yield_requested) return 0;
     }
+}
+
+} // namespace
+
+int gb_interpret(GBContext* ctx, uint16_t addr) {
+    ctx->pc = addr;
+    if (ctx->trace_active) vexl_log_trace(ctx, addr < 0x4000 ? 0 : ctx->rom_bank, addr);
+    if (ctx->yield_requested) return 0;
+    if (vexl_instruction_limit || vexl_trace_enabled) return interpret_block<true>(ctx);
+    return interpret_block<false>(ctx);
 }

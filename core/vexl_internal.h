@@ -33,6 +33,11 @@ void gb_audio_flush(GBContext* ctx);
 // after anything changed when their next event comes.
 inline void gb_events_changed(GBContext* ctx) { ctx->event_countdown = 0; }
 
+// Test seam: when set, the picture unit and the sound chip are brought up to
+// date after every tick instead of at their next event. Both must give the
+// same machine.
+extern bool vexl_step_devices_every_tick;
+
 // The rare parts of a tick, out of line.
 [[gnu::cold]] void vexl_tick_diagnostics(GBContext* ctx);
 void vexl_tick_clock_seconds(GBContext* ctx);

@@ -13,6 +13,7 @@
 uint64_t vexl_instruction_limit = 0;
 uint64_t vexl_instruction_count = 0;
 bool vexl_trace_enabled = false;
+bool vexl_step_devices_every_tick = false;
 char* vexl_trace_filename = nullptr;
 
 namespace {
@@ -182,11 +183,19 @@ int32_t cycles_to_next_event(const GBContext* ctx) {
 // event) and then this tick's, exactly as if it had been stepped every tick.
 void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles) {
     gb_sync_ppu_inline(ctx);
-    if (ctx->audio) {
-        gb_audio_flush(ctx);
+    if (GBAudio* audio = ctx->audio) {
+        // A sequencer step sees the channels as they stood before the tick,
+        // so the banked cycles go first. A sample alone is mixed after all
+        // the cycles either way, so one step will do.
+        if (audio->frame_seq_cycles + ctx->audio_pending + chip_cycles < GB_AUDIO_FRAME_SEQUENCER_PERIOD) {
+            chip_cycles += ctx->audio_pending;
+            ctx->audio_pending = 0;
+        } else {
+            gb_audio_flush(ctx);
+        }
         gb_audio_step(ctx, chip_cycles);
     }
-    ctx->event_countdown = cycles_to_next_event(ctx);
+    ctx->event_countdown = vexl_step_devices_every_tick ? 1 : cycles_to_next_event(ctx);
 }
 
 namespace {
