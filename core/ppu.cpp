@@ -181,12 +181,10 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
 // step therefore runs to the end of the current mode, or to the end of the
 // run, and leaves the unit exactly as slices of 4 would.
 void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
-    static const uint32_t MODE_DOTS[4] = {HBLANK_DOTS, LINE_DOTS, OAM_SCAN_DOTS, DRAWING_DOTS};
     while (dots > 0 && (ppu->lcdc & LCDC_ON)) {
-        const uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;
         // A damaged record (a mode already overrun, an unknown mode) moves
         // one 4-dot slice at a time, as the slices would.
-        const uint32_t left = length > ppu->dots ? length - ppu->dots : 4;
+        const uint32_t left = ppu_dots_left(ppu) ? ppu_dots_left(ppu) : 4;
         const uint32_t step = dots < left ? dots : left;
         ppu_tick(ppu, ctx, step);
         dots -= step;

@@ -69,15 +69,24 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 // before the current mode does is taken whole, inline; this runs after every
 // instruction.
 void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots);
+
+// Dots left in the current mode: OAM scan 80, drawing 172, HBlank 204, a
+// VBlank line 456. 0 for a damaged record (an overrun or unknown mode).
+inline uint32_t ppu_dots_left(const GBPPU* ppu) {
+    constexpr uint32_t MODE_DOTS[4] = {204, 456, 80, 172};
+    const uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;
+    return length > ppu->dots ? length - ppu->dots : 0;
+}
+
 inline void ppu_advance(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     if (!(ppu->lcdc & 0x80)) return;
-    constexpr uint32_t MODE_DOTS[4] = {204, 456, 80, 172};  // HBlank, VBlank line, OAM scan, drawing
-    if (ppu->mode < 4 && ppu->dots + dots < MODE_DOTS[ppu->mode]) {
+    if (dots < ppu_dots_left(ppu)) {
         ppu->dots += dots;
         return;
     }
     ppu_advance_slices(ppu, ctx, dots);
 }
+
 uint8_t ppu_read_register(GBPPU* ppu, uint16_t addr);
 void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value);
 bool ppu_frame_ready(const GBPPU* ppu);

@@ -156,13 +156,12 @@ namespace {
 // next sample or frame-sequencer step, whichever comes first.
 int32_t cycles_to_next_event(const GBContext* ctx) {
     constexpr uint32_t FAR = 1u << 24;
-    static const uint32_t MODE_DOTS[4] = {204, 456, 80, 172};
     const int shift = double_speed(ctx) ? 1 : 0;
     uint32_t next = FAR;
     const GBPPU* ppu = ctx->ppu;
     if (ppu && (ppu->lcdc & 0x80)) {
-        uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;
-        next = ppu->dots < length ? (length - ppu->dots) << shift : 1;
+        const uint32_t left = ppu_dots_left(ppu);
+        next = left ? left << shift : 1;
     }
     const GBAudio* audio = ctx->audio;
     if (audio && (audio->nr52 & 0x80)) {
