@@ -40,26 +40,7 @@ xvfb_start
 echo "1000 600" >window-size.cfg
 SDL_AUDIODRIVER=dummy ./quarnel-dev --rom toggle.gb >player.out 2>player.err &
 app_pid=$!
-win=
-for _ in $(seq 100); do
-  win=$(xdotool search --name "^${title//(/\\(}" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled '$title'"
-xdotool windowfocus "$win" 2>/dev/null
-sleep 0.5
-
-geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
-}
-
-# Screenshot of the window's client area into $1.
-shot() {
-  geometry
-  import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$1"
-}
+xvfb_wait_window "$title"
 
 # Mean brightness (0..1) of a region (x y w h) of a shot.
 brightness() {

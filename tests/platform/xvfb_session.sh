@@ -4,6 +4,9 @@
 #   xvfb_require_tools   exit 77 (skipped) when a tool is missing
 #   xvfb_start           start Xvfb and export DISPLAY
 #   fail MESSAGE         report with the player's last log lines, exit 1
+#   xvfb_wait_window T   wait for the window titled T, focus it, set win
+#   geometry             WX WY WW WH of that window's client area
+#   shot FILE            screenshot of the client area
 # The test sets app_pid when it starts the player.
 
 xvfb_require_tools() {
@@ -37,4 +40,28 @@ xvfb_start() {
   for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.1; done
   [ -s display.txt ] || fail "Xvfb did not start"
   export DISPLAY=:$(cat display.txt)
+}
+
+# A busy machine can take a while to bring the player's window up.
+xvfb_wait_window() {
+  local title=$1
+  win=
+  for _ in $(seq 400); do
+    win=$(xdotool search --name "^${title//(/\\(}" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window titled '$title'"
+  xdotool windowfocus "$win" 2>/dev/null
+  sleep 0.5
+}
+
+geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
+}
+
+shot() {
+  geometry
+  import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$1"
 }
