@@ -7,6 +7,7 @@
 // The speed is handed over through the settings file next to this executable.
 #include "core/vexl.h"
 #include "platform/platform_sdl.h"
+#include "tests/platform/bench_player.h"
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -28,26 +29,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     SDL_SetMainReady();
-    FILE* f = std::fopen(argv[1], "rb");
-    if (!f) return 2;
-    std::vector<uint8_t> rom(8u * 1024 * 1024);
-    rom.resize(std::fread(rom.data(), 1, rom.size(), f));
-    std::fclose(f);
+    std::vector<uint8_t> rom;
+    if (!bench_read_image(argv[1], rom)) return 2;
     const int speed = std::atoi(argv[2]);
     const double seconds = std::atof(argv[3]);
 
-    char* base = SDL_GetBasePath();
-    const std::string settings = std::string(base ? base : "") + "bindings.cfg";
-    SDL_free(base);
-    if (FILE* s = std::fopen(settings.c_str(), "w")) {
-        std::fprintf(s, "speed %d\n", speed);
-        std::fclose(s);
-    }
+    bench_write_settings("speed " + std::to_string(speed) + "\n");
 
-    GBContext* ctx = gb_context_create(nullptr);
-    if (!ctx || !gb_platform_init(3)) return 1;
-    gb_platform_register_context(ctx);
-    if (!gb_context_load_rom(ctx, rom.data(), rom.size())) return 1;
+    GBContext* ctx = bench_start_player(rom);
+    if (!ctx) return 1;
 
     const uint64_t freq = SDL_GetPerformanceFrequency();
     // Warm up for half a second so start-up work is not counted.
