@@ -3,9 +3,11 @@
 //
 // Built twice: `quarnel` accepts only the supported Oracle of Seasons image;
 // `quarnel-dev` (QUARNEL_DEV_BUILD) runs the same front end on any ROM image
-// with a cartridge header, so the player can be tried with free test ROMs.
+// with a cartridge header, so the player can be tried with free test ROMs,
+// and its `--game seasons|ages` lets a test program stand in for a game.
 #include "app/quarnel_rom.h"
 #include "core/vexl.h"
+#include "gui/games/game_rom.h"
 #include "platform/platform_sdl.h"
 
 #include <SDL.h>
@@ -17,9 +19,6 @@
 #ifndef QUARNEL_DEV_BUILD
 #define QUARNEL_DEV_BUILD 0
 #endif
-
-// The USA release of Oracle of Seasons.
-static const char REQUIRED_SHA1[] = "ba1268290fb2b1b70505d2d7b5825fc8a4816a4b";
 
 #if QUARNEL_DEV_BUILD
 static const char GAME_TITLE[] = "Oracle of Seasons (development build)";
@@ -49,6 +48,22 @@ static bool parse_command_line(int argc, char** argv, const char** rom_path) {
             vexl_trace_enabled = true;
             continue;
         }
+#if QUARNEL_DEV_BUILD
+        // Lets a test program stand in for the game: every game check treats
+        // the loaded image as this game's.
+        if (std::strcmp(arg, "--game") == 0 && i + 1 < argc) {
+            const char* game = argv[++i];
+            if (std::strcmp(game, "seasons") == 0) {
+                oracle_set_game_override(OracleGame::seasons);
+            } else if (std::strcmp(game, "ages") == 0) {
+                oracle_set_game_override(OracleGame::ages);
+            } else {
+                std::fprintf(stderr, "Unknown game for --game: %s (use seasons or ages)\n", game);
+                return false;
+            }
+            continue;
+        }
+#endif
         const bool takes_value = std::strcmp(arg, "--rom") == 0 || std::strcmp(arg, "--limit") == 0 ||
                                  std::strcmp(arg, "--trace-entries") == 0 || std::strcmp(arg, "--input") == 0 ||
                                  std::strcmp(arg, "--dump-frames") == 0 ||
@@ -122,7 +137,7 @@ static int read_rom(const char* path, uint8_t** data, size_t* size, char* error_
 #if QUARNEL_DEV_BUILD
     return read_dev_rom(path, data, size, error_text, error_size);
 #else
-    return quarnel_read_rom(path, REQUIRED_SHA1, data, size, error_text, error_size);
+    return quarnel_read_rom(path, SEASONS_ROM_SHA1, data, size, error_text, error_size);
 #endif
 }
 

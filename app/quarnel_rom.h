@@ -5,12 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/sha1.h"
+
 constexpr size_t QUARNEL_ROM_SIZE = 1048576;
 
 // 1 when accepted (*out_data is a QUARNEL_ROM_SIZE heap buffer the caller
 // frees with free()); 0 otherwise, with the reason in error_text.
 int quarnel_read_rom(const char* path, const char* required_sha1, uint8_t** out_data, size_t* out_size,
                      char* error_text, size_t error_size);
-
-// SHA-1 of `length` bytes as 40 lowercase hex digits and a NUL (41 bytes).
-void quarnel_sha1(const uint8_t* data, size_t length, char* out_hex);

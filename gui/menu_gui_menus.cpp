@@ -2,12 +2,11 @@
 // Help, and the FPS text at its right end. Shortcut texts are only shown;
 // the keys themselves are handled by the platform's event loop.
 #include <cstdio>
-#include <string_view>
 
 #include <imgui.h>
 
-#include "app/quarnel_rom.h"
 #include "core/vexl.h"
+#include "gui/games/game_rom.h"
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
@@ -15,31 +14,8 @@
 
 namespace {
 
-constexpr uint64_t ORACLE_ROM_SIZE = 0x100000;
-
-// A game's ROM digest check, computed once per ROM buffer.
-struct RomCheck {
-    const char* digest;
-    const uint8_t* cached;
-    bool supported;
-};
-
-RomCheck g_seasons_rom = {"ba1268290fb2b1b70505d2d7b5825fc8a4816a4b", nullptr, false};
-RomCheck g_ages_rom = {"880374fb978b18af4aa529e2e32f7ffb4d7dd2f4", nullptr, false};
-
 // Visibility of the asset viewer, which draws itself when it is open.
 bool g_asset_viewer_visible = false;
-
-bool rom_supported(const GBContext* ctx, RomCheck& check) {
-    if (!ctx || !ctx->rom || ctx->rom_size != ORACLE_ROM_SIZE) return false;
-    if (check.cached != ctx->rom) {
-        char hex[41];
-        quarnel_sha1(ctx->rom, ORACLE_ROM_SIZE, hex);
-        check.cached = ctx->rom;
-        check.supported = std::string_view(hex) == check.digest;
-    }
-    return check.supported;
-}
 
 // One radio-style submenu: the item whose value equals *value is ticked;
 // choosing an item stores its value.
@@ -142,13 +118,13 @@ void draw_tools_menu(GBContext* ctx) {
         show_seasons_editor = false;
         show_ages_editor = false;
     }
-    if (rom_supported(ctx, g_ages_rom) && ImGui::MenuItem("Ages Item Editor...")) {
+    if (oracle_rom_is(ctx, OracleGame::ages) && ImGui::MenuItem("Ages Item Editor...")) {
         show_ages_editor = !show_ages_editor;
         show_linked_menu = false;
         show_seasons_editor = false;
         ages_ui_draft_ready = false;
     }
-    if (rom_supported(ctx, g_seasons_rom) && ImGui::MenuItem("Seasons Item Editor...")) {
+    if (oracle_rom_is(ctx, OracleGame::seasons) && ImGui::MenuItem("Seasons Item Editor...")) {
         show_seasons_editor = !show_seasons_editor;
         show_linked_menu = false;
         show_ages_editor = false;

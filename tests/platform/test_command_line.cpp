@@ -35,12 +35,22 @@ TEST_F(CommandLine, UsageErrorsNameTheArgumentAndExitTwo) {
         {{"--input", "60:A:10", "-rom"}, "-rom"},
         {{"--rom", "a.gbc", "--screenshot-prefix"}, "--screenshot-prefix"},
         {{"--trace", "x"}, "x"},
+        {{"--game", "seasons", "--rom", "a.gbc"}, "--game"},
     };
     for (const Case& c : cases) {
         const Result r = run(QUARNEL_BIN, c.args);
         EXPECT_EQ(r.status, 2) << c.named;
         EXPECT_EQ(r.err, std::string("Unknown or incomplete option: ") + c.named + "\n");
     }
+}
+
+TEST_F(CommandLine, DevelopmentBuildTakesOnlyTheTwoGamesForGame) {
+    const Result bad = run(QUARNEL_DEV_BIN, {"--game", "links", "--rom", "a.gbc"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "Unknown game for --game: links (use seasons or ages)\n");
+    const Result missing = run(QUARNEL_DEV_BIN, {"--game"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "Unknown or incomplete option: --game\n");
 }
 
 TEST_F(CommandLine, MissingRomPathExplainsHowToStart) {
