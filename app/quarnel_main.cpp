@@ -5,6 +5,7 @@
 // `quarnel-dev` (QUARNEL_DEV_BUILD) runs the same front end on any ROM image
 // with a cartridge header, so the player can be tried with free test ROMs,
 // and its `--game seasons|ages` lets a test program stand in for a game.
+#include "app/dev_rom.h"
 #include "app/quarnel_rom.h"
 #include "core/vexl.h"
 #include "gui/games/game_rom.h"
@@ -31,6 +32,38 @@ static const char NO_ROM_TEXT[] =
 
 enum { EXIT_OK = 0, EXIT_RUNTIME = 1, EXIT_USAGE = 2 };
 
+#ifndef QUARNEL_VERSION
+#define QUARNEL_VERSION "unknown"
+#endif
+
+#if QUARNEL_DEV_BUILD
+static const char PROGRAM[] = "quarnel-dev";
+#else
+static const char PROGRAM[] = "quarnel";
+#endif
+
+static void print_usage() {
+    std::printf("Usage: %s --rom PATH [options]\n"
+                "       %s PATH\n"
+                "Plays your own copy of the USA release of Oracle of Seasons.\n"
+                "\n"
+                "  --rom PATH                the ROM image to play\n"
+                "  --input LIST              scripted presses, e.g. 60:A:10,100:UR:1 (frame:buttons:frames)\n"
+                "  --dump-frames LIST        frames whose picture is written as a PPM file and hashed\n"
+                "  --screenshot-prefix NAME  file name prefix of those pictures\n"
+                "  --trace                   log every instruction to standard error\n"
+                "  --limit N                 stop after N instructions\n"
+                "  --trace-entries FILE      write every code entry point to FILE\n"
+#if QUARNEL_DEV_BUILD
+                "  --game seasons|ages       treat the image as that game's for the game tools\n"
+#endif
+                "  --help                    show this text\n"
+                "  --version                 show the version\n",
+                PROGRAM, PROGRAM);
+}
+
+enum class Parse { run, done, error };
+
 // An unsigned decimal number from the leading digits of `text`; no leading
 // digit gives 0.
 static uint64_t parse_u64(const char* text) {
@@ -39,11 +72,27 @@ static uint64_t parse_u64(const char* text) {
     return value;
 }
 
-// Applies each option as soon as it is read. Returns false on a usage error
+// Applies each option as soon as it is read. A single argument that is not
+// an option is the ROM path, as a file manager's "Open with" passes it.
+// Returns `done` after --help or --version and `error` on a usage error,
 // after reporting it.
-static bool parse_command_line(int argc, char** argv, const char** rom_path) {
+static Parse parse_command_line(int argc, char** argv, const char** rom_path) {
+    bool bare_path_seen = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            print_usage();
+            return Parse::done;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            std::printf("%s %s\n", PROGRAM, QUARNEL_VERSION);
+            return Parse::done;
+        }
+        if (arg[0] != '-' && !bare_path_seen) {
+            bare_path_seen = true;
+            *rom_path = arg;
+            continue;
+        }
         if (std::strcmp(arg, "--trace") == 0) {
             vexl_trace_enabled = true;
             continue;
@@ -59,7 +108,7 @@ static bool parse_command_line(int argc, char** argv, const char** rom_path) {
                 oracle_set_game_override(OracleGame::ages);
             } else {
                 std::fprintf(stderr, "Unknown game for --game: %s (use seasons or ages)\n", game);
-                return false;
+                return Parse::error;
             }
             continue;
         }
@@ -70,7 +119,7 @@ static bool parse_command_line(int argc, char** argv, const char** rom_path) {
                                  std::strcmp(arg, "--screenshot-prefix") == 0;
         if (!takes_value || i + 1 >= argc) {
             std::fprintf(stderr, "Unknown or incomplete option: %s\n", arg);
-            return false;
+            return Parse::error;
         }
         const char* value = argv[++i];
         if (std::strcmp(arg, "--rom") == 0)
@@ -86,56 +135,12 @@ static bool parse_command_line(int argc, char** argv, const char** rom_path) {
         else
             gb_platform_set_screenshot_prefix(value);
     }
-    return true;
+    return Parse::run;
 }
-
-#if QUARNEL_DEV_BUILD
-static const size_t DEV_ROM_MAX = 8u * 1024 * 1024;
-static const size_t DEV_ROM_HEADER_END = 0x150;
-
-// The header checksum over 0x134-0x14C, as the boot ROM checks it.
-static bool has_cartridge_header(const uint8_t* rom, size_t size) {
-    if (size < DEV_ROM_HEADER_END) return false;
-    uint8_t sum = 0;
-    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
-    return sum == rom[0x14D];
-}
-
-// Any image up to 8 MiB whose cartridge header checks out.
-static int read_dev_rom(const char* path, uint8_t** out_data, size_t* out_size, char* error_text, size_t error_size) {
-    *out_data = nullptr;
-    *out_size = 0;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::snprintf(error_text, error_size, "Cannot open ROM: %s", path);
-        return 0;
-    }
-    uint8_t* data = static_cast<uint8_t*>(std::malloc(DEV_ROM_MAX));
-    if (!data) {
-        std::fclose(f);
-        std::snprintf(error_text, error_size, "Not enough memory to read ROM.");
-        return 0;
-    }
-    const size_t got = std::fread(data, 1, DEV_ROM_MAX, f);
-    uint8_t extra;
-    const bool at_end = std::fread(&extra, 1, 1, f) == 0 && std::feof(f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (!at_end || failed || !has_cartridge_header(data, got)) {
-        std::free(data);
-        std::snprintf(error_text, error_size,
-                      "Not a Game Boy ROM image: it needs a valid cartridge header and at most 8 MiB.");
-        return 0;
-    }
-    *out_data = data;
-    *out_size = got;
-    return 1;
-}
-#endif
 
 static int read_rom(const char* path, uint8_t** data, size_t* size, char* error_text, size_t error_size) {
 #if QUARNEL_DEV_BUILD
-    return read_dev_rom(path, data, size, error_text, error_size);
+    return quarnel_read_dev_rom(path, data, size, error_text, error_size);
 #else
     return quarnel_read_rom(path, SEASONS_ROM_SHA1, data, size, error_text, error_size);
 #endif
@@ -145,7 +150,8 @@ int main(int argc, char** argv) {
     SDL_SetMainReady();
 
     const char* rom_path = nullptr;
-    if (!parse_command_line(argc, argv, &rom_path)) return EXIT_USAGE;
+    const Parse parsed = parse_command_line(argc, argv, &rom_path);
+    if (parsed != Parse::run) return parsed == Parse::done ? EXIT_OK : EXIT_USAGE;
     if (!rom_path) {
         std::fprintf(stderr, "%s\n", NO_ROM_TEXT);
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, GAME_TITLE, NO_ROM_TEXT, nullptr);

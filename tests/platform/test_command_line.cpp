@@ -34,7 +34,7 @@ TEST_F(CommandLine, UsageErrorsNameTheArgumentAndExitTwo) {
         {{"--trace", "--limit"}, "--limit"},
         {{"--input", "60:A:10", "-rom"}, "-rom"},
         {{"--rom", "a.gbc", "--screenshot-prefix"}, "--screenshot-prefix"},
-        {{"--trace", "x"}, "x"},
+        {{"x", "--trace", "y"}, "y"},
         {{"--game", "seasons", "--rom", "a.gbc"}, "--game"},
     };
     for (const Case& c : cases) {
@@ -95,22 +95,54 @@ TEST_F(CommandLine, LaterRomOptionReplacesTheEarlierOne) {
     EXPECT_EQ(r.err, "Cannot open ROM: " + dir + "/second.gbc\n");
 }
 
-TEST_F(CommandLine, DevelopmentBuildRefusesImagesWithoutCartridgeHeader) {
+TEST_F(CommandLine, DevelopmentBuildNamesTheFileAndWhyItCannotBeUsed) {
     std::vector<uint8_t> bad_sum = header_rom(32768);
     bad_sum[0x14D] ^= 0xFF;
-    const char* text = "Not a Game Boy ROM image: it needs a valid cartridge header and at most 8 MiB.\n";
-    struct Case { std::string path, err; };
+    std::vector<uint8_t> declares_more = header_rom(32768);
+    declares_more[0x148] = 0x01;  // 64 KiB
+    fix_header_checksum(declares_more);
+    struct Case { std::string path, reason; };
     const Case cases[] = {
-        {file("short.gb", std::vector<uint8_t>(0x14F, 0)), text},
-        {file("badsum.gb", bad_sum), text},
-        {file("huge.gb", header_rom(8u * 1024 * 1024 + 1)), text},
-        {dir + "/absent.gb", "Cannot open ROM: " + dir + "/absent.gb\n"},
+        {dir + "/absent.gb", "No such file or directory"},
+        {dir, "it is a directory"},
+        {file("empty.gb", {}), "the file is empty"},
+        {file("short.gb", std::vector<uint8_t>(0x14F, 0)), "it is too short to hold a cartridge header (336 bytes)"},
+        {file("badsum.gb", bad_sum), "its cartridge header checksum is wrong, so it is not a Game Boy ROM image"},
+        {file("cut.gb", declares_more), "it is shorter than its cartridge header declares"},
+        {file("huge.gb", header_rom(8u * 1024 * 1024 + 1)), "it is larger than 8 MiB, the largest Game Boy ROM"},
     };
     for (const Case& c : cases) {
         const Result r = run(QUARNEL_DEV_BIN, {"--rom", c.path});
         EXPECT_EQ(r.status, 2) << c.path;
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err, "Cannot use ROM " + c.path + ": " + c.reason + ".\n");
     }
+}
+
+TEST_F(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
+    for (const char* exe : {QUARNEL_BIN, QUARNEL_DEV_BIN}) {
+        const Result help = run(exe, {"--trace", "--help", "--bogus"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find("--rom PATH"), std::string::npos);
+        EXPECT_EQ(help.err, "");
+        const Result version = run(exe, {"--version"});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_NE(version.out.find(" 0."), std::string::npos) << version.out;
+    }
+    EXPECT_EQ(run(QUARNEL_BIN, {"--help"}).out.find("--game"), std::string::npos) << "the release build has no --game";
+    EXPECT_NE(run(QUARNEL_DEV_BIN, {"--help"}).out.find("--game"), std::string::npos);
+}
+
+TEST_F(CommandLine, ABarePathIsTheRom) {
+    const std::string other = file("other.gbc", header_rom(QUARNEL_ROM_SIZE));
+    const Result refused = run(QUARNEL_BIN, {other});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.rfind("Unsupported ROM. SHA-1: ", 0), 0u) << refused.err;
+
+    const std::string rom = file("loop.gb", header_rom(32768));
+    const Result r = run(QUARNEL_DEV_BIN, {rom, "--limit", "200000"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[SDL] Window created.\n"), std::string::npos) << r.err;
 }
 
 TEST_F(CommandLine, DevelopmentBuildRunsAnyHeaderedImageUntilTheInstructionLimit) {

@@ -1,0 +1,67 @@
+#include "app/dev_rom.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t HEADER_END = 0x150;
+
+// The header checksum over 0x134-0x14C, as the boot ROM checks it.
+bool header_checksum_matches(const uint8_t* rom) {
+    uint8_t sum = 0;
+    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
+    return sum == rom[0x14D];
+}
+
+} // namespace
+
+const char* quarnel_dev_rom_problem(const uint8_t* rom, size_t size) {
+    if (size == 0) return "the file is empty";
+    if (size < HEADER_END) return "it is too short to hold a cartridge header (336 bytes)";
+    if (!header_checksum_matches(rom)) return "its cartridge header checksum is wrong, so it is not a Game Boy ROM image";
+    // Size codes 0-8 declare 32 KiB << code; other codes are left to the memory map.
+    const uint8_t code = rom[0x148];
+    if (code <= 8 && size < (size_t(0x8000) << code)) return "it is shorter than its cartridge header declares";
+    return nullptr;
+}
+
+int quarnel_read_dev_rom(const char* path, uint8_t** out_data, size_t* out_size, char* error_text,
+                         size_t error_size) {
+    *out_data = nullptr;
+    *out_size = 0;
+    auto refuse = [&](const char* reason) {
+        std::snprintf(error_text, error_size, "Cannot use ROM %s: %s.", path, reason);
+        return 0;
+    };
+
+    struct stat info;
+    if (stat(path, &info) != 0) return refuse(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return refuse("it is a directory");
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return refuse(std::strerror(errno));
+    uint8_t* data = static_cast<uint8_t*>(std::malloc(DEV_ROM_MAX));
+    if (!data) {
+        std::fclose(f);
+        return refuse("not enough memory to read it");
+    }
+    const size_t got = std::fread(data, 1, DEV_ROM_MAX, f);
+    uint8_t extra;
+    const bool at_end = std::fread(&extra, 1, 1, f) == 0 && std::feof(f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    const char* problem = failed    ? "it cannot be read"
+                          : !at_end ? "it is larger than 8 MiB, the largest Game Boy ROM"
+                                    : quarnel_dev_rom_problem(data, got);
+    if (problem) {
+        std::free(data);
+        return refuse(problem);
+    }
+    *out_data = data;
+    *out_size = got;
+    return 1;
+}
