@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the player and the tests need,
-# only those that are missing (with sudo when not root).
+# Installs the Debian packages that are missing (with sudo when not root):
+#   deps.sh        what building and playing needs
+#   deps.sh test   that, plus what the tests need
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libsdl2-dev libimgui-dev
-          clang libclang-rt-14-dev xvfb xdotool imagemagick sox)
+packages=(cmake g++ make pkg-config libsdl2-dev libimgui-dev)
+if [ "${1:-}" = test ]; then
+  packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
