@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -269,15 +270,21 @@ TEST(LinkedTables, SymbolTextsAreDistinctAndNativeCodesMatchTheGamesFont) {
     EXPECT_STREQ(ql::symbols[9], "\xE2\x99\xA5");
     EXPECT_STREQ(ql::symbols[62], "\xE2\x86\x92");
     EXPECT_EQ(ql::native_symbols[22], 0x7E);
-    EXPECT_EQ(ql::native_symbols[37], 0x7E);
+    EXPECT_EQ(ql::native_symbols[37], 0x5C);
     EXPECT_EQ(ql::native_symbols[9], 0xBD);
     EXPECT_EQ(ql::native_symbols[63], 0x40);
     for (uint8_t c : ql::cipher) EXPECT_LT(c, 64);
     // Symbols with an ASCII text use that character's code in the games' font,
-    // except "(" and ")", which the games draw from their "<" and ">" codes.
+    // except "(" and ")", which the games draw from their "<" and ">" codes,
+    // and "~", whose glyph sits at 0x5C (0x7E is the games' triangle).
     for (int v = 0; v < 64; ++v) {
         if (strlen(ql::symbols[v]) != 1) continue;
-        const char expected = v == 48 ? '<' : v == 50 ? '>' : ql::symbols[v][0];
+        const char expected = v == 48 ? '<' : v == 50 ? '>' : v == 37 ? '\x5C' : ql::symbols[v][0];
         EXPECT_EQ(ql::native_symbols[v], uint8_t(expected)) << v;
     }
+}
+
+TEST(LinkedTables, NativeCodesAreDistinctSoTheGameReadsEachSymbolBack) {
+    std::set<uint8_t> codes(std::begin(ql::native_symbols), std::end(ql::native_symbols));
+    EXPECT_EQ(codes.size(), 64u);
 }
