@@ -38,6 +38,10 @@ target_compile_options(quarnel_present PRIVATE ${QUARNEL_WARNINGS})
 # quarnel_models; every other gui/menu_gui*.cpp draws with ImGui.
 file(GLOB GUI_IMGUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gui/menu_gui*.cpp)
 list(FILTER GUI_IMGUI_SOURCES EXCLUDE REGEX "/menu_gui_settings[^/]*\\.cpp$")
+list(APPEND GUI_IMGUI_SOURCES
+  ${PROJECT_SOURCE_DIR}/gui/debug/debug_window.cpp
+  ${PROJECT_SOURCE_DIR}/gui/linked/linked_window.cpp
+  ${PROJECT_SOURCE_DIR}/gui/linked/linked_clipboard.cpp)
 # The SDL side of platform/ is platform_sdl*.cpp plus the ImGui backend glue;
 # the SDL-free parts there build into libraries of their own.
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/platform_sdl*.cpp)

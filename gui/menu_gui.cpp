@@ -5,6 +5,8 @@
 #include <imgui.h>
 
 #include "core/vexl.h"
+#include "gui/debug/debug_window.h"
+#include "gui/linked/linked_window.h"
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
 
@@ -25,6 +27,8 @@ void menu_gui_draw(GBContext* ctx) {
     if (g_menu_bar_visible) menu_gui_draw_main_bar(ctx);
     menu_gui_draw_autosaves(ctx);
     if (show_save_slots) menu_gui_draw_save_slots();
+    if (g_menu.show_debug) menu_gui_draw_debug(ctx);
+    if (show_linked_menu) draw_linked_menu(ctx);
 
     // The About window stays drawn while the bar is hidden, as do all
     // windows opened from it.

@@ -33,8 +33,7 @@ enum MenuCheat : int {
     CHEAT_INVINCIBLE = 0,
     CHEAT_MAX_RUPEES = 1,
     CHEAT_MAX_BOMBS = 2,
-    CHEAT_MAX_ARROWS = 3,
-    CHEAT_MAX_MAGIC_POWDER = 4,
+    CHEAT_MAX_SEEDS = 3,   // the game has no arrows or magic powder; slot 4 is spare
 };
 
 extern MenuSettings g_menu;
