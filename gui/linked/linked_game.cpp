@@ -1,6 +1,7 @@
 #include "gui/linked/linked_game.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/vexl.h"
 #include "gui/games/banked_memory.h"
