@@ -42,7 +42,8 @@ list(FILTER GUI_IMGUI_SOURCES EXCLUDE REGEX "/menu_gui_settings[^/]*\\.cpp$")
 # the SDL-free parts there build into libraries of their own.
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/platform_sdl*.cpp)
 list(APPEND PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/imgui_backend.cpp
-     ${PROJECT_SOURCE_DIR}/platform/extra_items/extra_items_sdl.cpp)
+     ${PROJECT_SOURCE_DIR}/platform/extra_items/extra_items_sdl.cpp
+     ${PROJECT_SOURCE_DIR}/gui/controller_settings/rebind.cpp)
 
 add_library(quarnel_frontend STATIC ${GUI_IMGUI_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(quarnel_frontend PUBLIC ${PROJECT_SOURCE_DIR})
