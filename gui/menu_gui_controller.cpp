@@ -19,6 +19,13 @@ const char* key_name(int scancode) {
     return name && name[0] ? name : "???";
 }
 
+// Disabled-looking text that wraps at the window's edge.
+void hint(const char* text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%s", text);
+    ImGui::PopStyleColor();
+}
+
 void draw_rebind_modal() {
     if (g_rebind_btn >= 0 && !ImGui::IsPopupOpen("Rebind")) ImGui::OpenPopup("Rebind");
     if (!ImGui::BeginPopupModal("Rebind", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize))
@@ -128,12 +135,12 @@ void menu_gui_draw_controller(GBContext* ctx) {
     bool enabled = g_extra_items_enabled != 0, indicators = g_extra_indicators != 0;
     if (ImGui::Checkbox("Enable extra item buttons", &enabled)) g_extra_items_enabled = enabled;
     if (ImGui::Checkbox("Show button indicators", &indicators)) g_extra_indicators = indicators;
-    ImGui::TextDisabled("When enabled, gamepad X/Y/L/R use the item choices below.");
+    hint("When enabled, gamepad X/Y/L/R use the item choices below.");
     extra_owned_selector(ctx, "X item", &g_extra_x_item);
     extra_owned_selector(ctx, "Y item", &g_extra_y_item);
     extra_owned_selector(ctx, "L item", &g_extra_l_item);
     extra_owned_selector(ctx, "R item", &g_extra_r_item);
-    ImGui::TextDisabled("Only owned, supported items are listed. Choices save automatically.");
+    hint("Only owned, supported items are listed. Choices save automatically.");
 
     ImGui::Spacing();
     ImGui::Separator();

@@ -122,6 +122,11 @@ inline std::vector<uint8_t> item_program_rom(const ExtraGameTable& g, const std:
                           0xC3, lo(MAIN_LOOP), hi(MAIN_LOOP)});
     // LD A,(held); AND (HL); RET NZ; else clear bytes 0-4 of the slot.
     p.bank6(o, {0xFA, lo(g.held), hi(g.held), 0xA6, 0xC0, 0x2E, 0x00, 0xAF, 0x22, 0x22, 0x22, 0x22, 0x22, 0xC9});
+
+    // The header checksum, so that the development player takes the image.
+    uint8_t sum = 0;
+    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
+    rom[0x14D] = sum;
     return rom;
 }
 
