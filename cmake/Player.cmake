@@ -45,7 +45,9 @@ list(APPEND GUI_IMGUI_SOURCES
 # The SDL side of platform/ is platform_sdl*.cpp plus the ImGui backend glue;
 # the SDL-free parts there build into libraries of their own.
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/platform_sdl*.cpp)
-list(APPEND PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/imgui_backend.cpp)
+list(APPEND PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/imgui_backend.cpp
+     ${PROJECT_SOURCE_DIR}/platform/extra_items/extra_items_sdl.cpp
+     ${PROJECT_SOURCE_DIR}/gui/controller_settings/rebind.cpp)
 
 add_library(quarnel_frontend STATIC ${GUI_IMGUI_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(quarnel_frontend PUBLIC ${PROJECT_SOURCE_DIR})

@@ -33,6 +33,7 @@ void menu_gui_draw(GBContext* ctx) {
     // The About window stays drawn while the bar is hidden, as do all
     // windows opened from it.
     if (g_menu.show_about) menu_gui_draw_about();
+    if (g_menu.show_controller) menu_gui_draw_controller(ctx);
     if (ctx && ctx->crashed) menu_gui_draw_crash_notice();
 
     menu_gui_settings_frame_end();

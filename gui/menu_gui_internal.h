@@ -21,6 +21,10 @@ void menu_gui_draw_save_slots();
 // The "Autosaves" window while show_autosaves is set. Call every frame: while
 // the window is closed it only forgets a load that waited for confirmation.
 void menu_gui_draw_autosaves(GBContext* ctx);
+// The "Controller Settings" window; call while g_menu.show_controller is set.
+void menu_gui_draw_controller(GBContext* ctx);
+// A combo over the items the loaded file owns for one extra button.
+void extra_owned_selector(GBContext* ctx, const char* label, int32_t* item);
 // A menu item with a tick bound to a u8 flag, flipped when chosen.
 bool menu_gui_toggle_item(const char* label, const char* shortcut, uint8_t* flag);
 // Gives the next window its first-use size, shrunk to fit the display at

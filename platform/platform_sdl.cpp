@@ -9,7 +9,7 @@
 #include "gui/menu_gui.h"
 #include "platform/imgui_backend.h"
 #include "platform/platform_sdl_internal.h"
-#include "platform/platform_sdl_seams.h"
+#include "platform/extra_items/extra_items.h"
 #include "platform/platform_sdl_slots.h"
 #include "platform/present_math.h"
 #include "platform/window_geometry.h"
@@ -180,6 +180,7 @@ int gb_platform_init(int scale) {
     imgui_backend_init(g_window, g_renderer);
     menu_gui_init();
     menu_gui_install_game_hooks();
+    extra_items_install_hooks();
     g_scale = menu_gui_get_scale();
     g_filter_mode = 0;
     measure_menu_bar();

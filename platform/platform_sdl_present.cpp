@@ -9,7 +9,7 @@
 #include "platform/input_script.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
-#include "platform/platform_sdl_seams.h"
+#include "platform/extra_items/extra_items.h"
 #include "platform/present_math.h"
 #include "platform/snapshot_slots.h"
 

@@ -7,7 +7,7 @@
 #include "core/vexl.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
-#include "platform/platform_sdl_seams.h"
+#include "platform/extra_items/extra_items.h"
 #include "platform/snapshot_slots.h"
 
 namespace {
@@ -51,9 +51,11 @@ void on_preview_changed(int slot, const uint8_t* pixels) {
 // Refuses a save while an item started by an extra button is still acting:
 // the snapshot would hold the game halfway through the engine's steering.
 bool extra_item_save_blocked(GBContext* ctx) {
-    if (quarnel_ages_test::enabled_for(ctx)) return snapshot_item_objects_busy(ctx, quarnel_ages_test::usable_item);
+    if (quarnel_ages_test::enabled_for(ctx))
+        return quarnel_ages_test::call_running(ctx) || snapshot_item_objects_busy(ctx, quarnel_ages_test::usable_item);
     if (quarnel_sword_test::enabled_for(ctx))
-        return snapshot_item_objects_busy(ctx, quarnel_sword_test::usable_item);
+        return quarnel_sword_test::call_running(ctx) ||
+               snapshot_item_objects_busy(ctx, quarnel_sword_test::usable_item);
     return false;
 }
 

@@ -7,6 +7,8 @@
 #include "core/frame_image.h"
 #include "core/ppu.h"
 #include "core/vexl.h"
+#include "gui/menu_gui_settings.h"
+#include "platform/extra_items/extra_items.h"
 #include "trace/hwtrace.h"
 
 #include <chrono>
@@ -34,6 +36,7 @@ struct Options {
     const char* ppm = nullptr;
     const char* hwtrace = nullptr;
     const char* wav = nullptr;
+    OracleGame extra_items = OracleGame::none;
 };
 
 Verdict g_verdict = Verdict::None;
@@ -54,6 +57,8 @@ const char* USAGE =
     "  --hash           print the last frame's hash\n"
     "  --hwtrace FILE   write the hardware trace\n"
     "  --wav FILE       record the sound as a 16-bit stereo WAV\n"
+    "  --extra-items G  run the extra item engine of G (seasons or ages), taking\n"
+    "                   a 1 MiB image for that game, with no controller attached\n"
     "  --trace          log every instruction and the tick log to stderr\n";
 
 int usage_error(const char* message, const char* arg) {
@@ -84,6 +89,11 @@ int parse_options(int argc, char** argv, Options* o) {
             const char* v = value();
             if (!v) return usage_error("needs a file name: ", arg);
             (arg[2] == 'p' ? o->ppm : arg[2] == 'h' ? o->hwtrace : o->wav) = v;
+        } else if (!std::strcmp(arg, "--extra-items")) {
+            const char* v = value();
+            if (v && !std::strcmp(v, "seasons")) o->extra_items = OracleGame::seasons;
+            else if (v && !std::strcmp(v, "ages")) o->extra_items = OracleGame::ages;
+            else return usage_error("needs seasons or ages: ", arg);
         } else if (!std::strcmp(arg, "--until-verdict")) {
             o->until_verdict = true;
         } else if (!std::strcmp(arg, "--regs")) {
@@ -214,6 +224,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    ExtraEngine* extra = nullptr;
+    if (o.extra_items != OracleGame::none) {
+        oracle_set_game_override(o.extra_items);
+        g_extra_items_enabled = 1;
+        extra = o.extra_items == OracleGame::ages ? &quarnel_ages_test::engine() : &quarnel_sword_test::engine();
+        extra_engine_reset(*extra, ctx);
+        extra_items_install_hooks();
+    }
+
     // Emulated time is counted in single-speed cycles so that a double-speed
     // program's second is still a second.
     const uint64_t budget = uint64_t(o.seconds * GB_CPU_HZ);
@@ -221,6 +240,7 @@ int main(int argc, char** argv) {
     long frames = 0;
     auto wall_start = std::chrono::steady_clock::now();
     while (emulated < budget && (o.frames < 0 || frames < o.frames)) {
+        if (extra && extra_engine_enabled_for(*extra, ctx)) extra_engine_step(*extra, ctx, ExtraPadInput{});
         uint32_t spent = gb_run_frame(ctx);
         emulated += (ctx->io[IO_KEY1] & 0x80) ? spent / 2 : spent;
         gb_reset_frame(ctx);

@@ -1,0 +1,165 @@
+// The "Controller Settings" window: the extra item buttons and their item
+// choosers, the keyboard and gamepad binding tables with the "Rebind" modal,
+// the stick dead zone, "Save Bindings" and "Reset Defaults".
+#include <SDL.h>
+#include <imgui.h>
+
+#include <cstdio>
+
+#include "gui/controller_settings/extra_item_choices.h"
+#include "gui/controller_settings/rebind.h"
+#include "gui/menu_gui_internal.h"
+#include "gui/menu_gui_settings.h"
+
+namespace {
+
+const char* key_name(int scancode) {
+    if (scancode < 0) return "---";
+    const char* name = SDL_GetScancodeName(SDL_Scancode(scancode));
+    return name && name[0] ? name : "???";
+}
+
+// Disabled-looking text that wraps at the window's edge.
+void hint(const char* text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%s", text);
+    ImGui::PopStyleColor();
+}
+
+void draw_rebind_modal() {
+    if (g_rebind_btn >= 0 && !ImGui::IsPopupOpen("Rebind")) ImGui::OpenPopup("Rebind");
+    if (!ImGui::BeginPopupModal("Rebind", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize))
+        return;
+    const bool valid = g_rebind_btn >= 0 && g_rebind_btn < MENU_GB_BUTTONS;
+    if (valid && !g_rebind_cancel_requested) {
+        ImGui::Text("Press a %s for \"%s\"...", g_rebind_is_pad ? "button/axis" : "key", gb_btn_names[g_rebind_btn]);
+        ImGui::TextUnformatted("(ESC to cancel, Delete to clear)");
+    }
+    if (controller_rebind_poll()) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+bool binding_button(const char* text, const char* id_format, int row) {
+    char label[96];
+    std::snprintf(label, sizeof label, id_format, text, row);
+    return ImGui::Button(label, ImVec2(-1.0f, 0.0f));
+}
+
+void draw_keyboard_table() {
+    if (!ImGui::BeginTable("kb_table", 4, ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp)) return;
+    ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, 60.0f);
+    ImGui::TableSetupColumn("Key 1", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("Key 2", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("##clear", ImGuiTableColumnFlags_WidthFixed, 20.0f);
+    ImGui::TableHeadersRow();
+    for (int row = 0; row < MENU_GB_BUTTONS; ++row) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(gb_btn_names[row]);
+        for (int slot = 0; slot < 2; ++slot) {
+            ImGui::TableNextColumn();
+            if (binding_button(key_name(g_key_binds[row].key[slot]), slot ? "%s##k1_%d" : "%s##k0_%d", row))
+                controller_rebind_start(row, slot, false);
+        }
+        ImGui::TableNextColumn();
+    }
+    ImGui::EndTable();
+}
+
+void draw_gamepad_table() {
+    const char* connected = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        connected = SDL_GameControllerNameForIndex(i);
+        break;
+    }
+    if (connected)
+        ImGui::TextColored(ImVec4(0.3f, 0.8f, 0.3f, 1.0f), "Connected: %s", connected);
+    else
+        ImGui::TextDisabled("No gamepad detected");
+
+    if (!ImGui::BeginTable("gp_table", 5, ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp)) return;
+    ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, 60.0f);
+    ImGui::TableSetupColumn("Pad Btn 1", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("Pad Btn 2", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("Axis", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("##clear", ImGuiTableColumnFlags_WidthFixed, 20.0f);
+    ImGui::TableHeadersRow();
+    for (int row = 0; row < MENU_GB_BUTTONS; ++row) {
+        const MenuPadBind& bind = g_pad_binds[row];
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(gb_btn_names[row]);
+        for (int slot = 0; slot < 2; ++slot) {
+            ImGui::TableNextColumn();
+            if (binding_button(pad_button_name(bind.button[slot]), slot ? "%s##pb1_%d" : "%s##pb0_%d", row))
+                controller_rebind_start(row, slot, true);
+        }
+        ImGui::TableNextColumn();
+        if (binding_button(pad_axis_label(bind.axis, bind.axis_dir), "%s##pa_%d", row))
+            controller_rebind_start(row, 2, true);
+        ImGui::TableNextColumn();
+    }
+    ImGui::EndTable();
+}
+
+}  // namespace
+
+void extra_owned_selector(GBContext* ctx, const char* label, int32_t* item) {
+    ItemChoices choices;
+    extra_item_choices(ctx, &choices);
+    const int current = extra_item_choice_index(choices, *item);
+    const char* preview = current >= 0 ? choices.entries[current].name : UNAVAILABLE_ITEM_TEXT;
+    if (!ImGui::BeginCombo(label, preview)) return;
+    for (int i = 0; i < choices.count; ++i) {
+        const bool selected = i == current;
+        ImGui::PushID(i);
+        if (ImGui::Selectable(choices.entries[i].name, selected)) *item = choices.entries[i].id;
+        if (selected) ImGui::SetItemDefaultFocus();
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
+void menu_gui_draw_controller(GBContext* ctx) {
+    menu_gui_first_use_window(480.0f, 460.0f);
+    bool open = true;
+    if (!ImGui::Begin("Controller Settings", &open)) {
+        ImGui::End();
+        if (!open) g_menu.show_controller = 0;
+        return;
+    }
+    if (g_rebind_btn >= 0 || ImGui::IsPopupOpen("Rebind")) draw_rebind_modal();
+
+    ImGui::TextUnformatted("Extra Item Buttons");
+    bool enabled = g_extra_items_enabled != 0, indicators = g_extra_indicators != 0;
+    if (ImGui::Checkbox("Enable extra item buttons", &enabled)) g_extra_items_enabled = enabled;
+    if (ImGui::Checkbox("Show button indicators", &indicators)) g_extra_indicators = indicators;
+    hint("When enabled, gamepad X/Y/L/R use the item choices below.");
+    extra_owned_selector(ctx, "X item", &g_extra_x_item);
+    extra_owned_selector(ctx, "Y item", &g_extra_y_item);
+    extra_owned_selector(ctx, "L item", &g_extra_l_item);
+    extra_owned_selector(ctx, "R item", &g_extra_r_item);
+    hint("Only owned, supported items are listed. Choices save automatically.");
+
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::TextUnformatted("Keyboard Bindings");
+    ImGui::Separator();
+    draw_keyboard_table();
+
+    ImGui::Spacing();
+    ImGui::TextUnformatted("Gamepad Bindings");
+    ImGui::Separator();
+    draw_gamepad_table();
+
+    ImGui::Spacing();
+    ImGui::SliderFloat("Stick Deadzone", &g_deadzone, 0.05f, 0.90f, "%.2f");
+    ImGui::Spacing();
+    ImGui::Separator();
+    if (ImGui::Button("Save Bindings")) menu_gui_save_bindings();
+    ImGui::SameLine();
+    if (ImGui::Button("Reset Defaults")) menu_gui_reset_input_defaults();
+    ImGui::End();
+    if (!open) g_menu.show_controller = 0;
+}
