@@ -91,6 +91,15 @@ int menu_gui_load_state_requested();
 void menu_gui_clear_save_state_request();
 void menu_gui_clear_load_state_request();
 
+// --- Rewind, held fast-forward and screenshots ------------------------------
+
+int menu_gui_rewind_enabled();       // persisted as "rewind"; on by default
+// A speed that holds instead of the chosen one while a hotkey is held (fast
+// forward, rewinding); 0 returns to the chosen speed. Never persisted.
+void menu_gui_set_speed_override(int percent);
+int menu_gui_screenshot_requested();  // File > Screenshot
+void menu_gui_clear_screenshot_request();
+
 // --- Input ------------------------------------------------------------------
 
 const MenuKeyBind* menu_gui_get_key_binds();  // MENU_GB_BUTTONS entries

@@ -34,6 +34,7 @@ void draw_file_menu() {
     ImGui::Text("Selected slot: %d", gb_slots_selected());
     if (ImGui::MenuItem("Save State", "F5")) g_menu.save_state_request = 1;
     if (ImGui::MenuItem("Load State", "F7")) g_menu.load_state_request = 1;
+    if (ImGui::MenuItem("Screenshot", "F12")) g_screenshot_request = 1;
     ImGui::Separator();
     if (ImGui::MenuItem("Quit")) {
         menu_gui_save_bindings();
@@ -60,6 +61,10 @@ void draw_config_menu() {
     ImGui::TextDisabled("25%% quarter | 50%% half | 100%% normal");
     ImGui::TextDisabled("200%% double | 500%% five times");
     if (ImGui::MenuItem("Reset to Normal (100%)")) g_menu.speed_percent = 100;
+    // Held keys: the item only shows the key. The rewind choice is not one
+    // of the fingerprinted settings, so it is written when it changes.
+    ImGui::MenuItem("Fast-forward", "hold F4", false, false);
+    if (menu_gui_toggle_item("Rewind", "hold F3", &g_rewind_enabled)) menu_gui_save_bindings();
     ImGui::Separator();
     menu_gui_toggle_item("Debug Window", "F2", &g_menu.show_debug);
     ImGui::EndMenu();

@@ -66,6 +66,9 @@ int32_t g_extra_y_item = 0;
 int32_t g_extra_r_item = 0;
 int32_t g_extra_l_item = 0;
 float g_deadzone = DEFAULT_DEADZONE;
+uint8_t g_rewind_enabled = 1;
+int32_t g_speed_override = 0;
+uint8_t g_screenshot_request = 0;
 MenuKeyBind g_key_binds[MENU_GB_BUTTONS] = {
     DEFAULT_KEY_BINDS[0], DEFAULT_KEY_BINDS[1], DEFAULT_KEY_BINDS[2], DEFAULT_KEY_BINDS[3],
     DEFAULT_KEY_BINDS[4], DEFAULT_KEY_BINDS[5], DEFAULT_KEY_BINDS[6], DEFAULT_KEY_BINDS[7],
@@ -112,6 +115,9 @@ void menu_gui_settings_reset_all() {
     g_autosave_minutes = 5;
     g_lcd_mode = 0;
     g_menu_bar_visible = 0;
+    g_rewind_enabled = 1;
+    g_speed_override = 0;
+    g_screenshot_request = 0;
     menu_gui_reset_input_defaults();
     show_autosaves = 0;
     show_save_slots = 0;
@@ -159,7 +165,7 @@ int menu_gui_quit_requested() { return g_menu.quit_requested; }
 
 int menu_gui_get_scale() { return g_menu.scale; }
 void menu_gui_set_scale(int scale) { g_menu.scale = scale; }
-int menu_gui_get_speed_percent() { return g_menu.speed_percent; }
+int menu_gui_get_speed_percent() { return g_speed_override > 0 ? g_speed_override : g_menu.speed_percent; }
 int menu_gui_get_palette_idx() { return g_menu.palette; }
 int menu_gui_get_vsync() { return g_menu.vsync; }
 int menu_gui_get_filter_mode() { return g_menu.filter; }
@@ -189,3 +195,10 @@ int menu_gui_get_extra_x_item() { return g_extra_x_item; }
 int menu_gui_get_extra_y_item() { return g_extra_y_item; }
 int menu_gui_get_extra_r_item() { return g_extra_r_item; }
 int menu_gui_get_extra_l_item() { return g_extra_l_item; }
+
+// --- Rewind, held fast-forward and screenshots ------------------------------
+
+int menu_gui_rewind_enabled() { return g_rewind_enabled; }
+void menu_gui_set_speed_override(int percent) { g_speed_override = percent > 0 ? percent : 0; }
+int menu_gui_screenshot_requested() { return g_screenshot_request; }
+void menu_gui_clear_screenshot_request() { g_screenshot_request = 0; }

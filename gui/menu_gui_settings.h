@@ -48,6 +48,9 @@ extern int32_t g_extra_r_item;
 extern int32_t g_extra_l_item;
 extern float g_deadzone;
 extern MenuKeyBind g_key_binds[MENU_GB_BUTTONS];
+extern uint8_t g_rewind_enabled;         // 0/1, initial 1
+extern int32_t g_speed_override;         // 0 or a speed held by a hotkey
+extern uint8_t g_screenshot_request;     // one-shot, cleared by the platform
 extern MenuPadBind g_pad_binds[MENU_GB_BUTTONS];
 
 // Window-open flags that are not part of g_menu.

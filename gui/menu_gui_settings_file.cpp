@@ -108,6 +108,8 @@ void apply_line(const char* line) {
     apply_extra_item(line, "extra_y_item", &g_extra_y_item);
     apply_extra_item(line, "extra_r_item", &g_extra_r_item);
     apply_extra_item(line, "extra_l_item", &g_extra_l_item);
+    // Rewind on/off, written after the settings above; older files lack it.
+    if (scan_int(line, "rewind", &v[0]) && (v[0] == 0 || v[0] == 1)) g_rewind_enabled = static_cast<uint8_t>(v[0]);
 
     // Display, sound, speed and autosave: the first keyword that matches
     // with a value in range.
@@ -163,6 +165,7 @@ bool write_settings(FILE* f) {
     std::fprintf(f, "extra_y_item %d\n", g_extra_y_item);
     std::fprintf(f, "extra_r_item %d\n", g_extra_r_item);
     std::fprintf(f, "extra_l_item %d\n", g_extra_l_item);
+    std::fprintf(f, "rewind %d\n", g_rewind_enabled);
     return std::ferror(f) == 0;
 }
 } // namespace

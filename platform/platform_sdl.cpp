@@ -212,6 +212,7 @@ void gb_platform_register_context(GBContext* ctx) {
     table.save_rtc = sdl_save_rtc_state;
     gb_set_platform_callbacks(ctx, &table);
     platform_slots_start(ctx);
+    gb_platform_rewind_clear();
 }
 
 void gb_platform_set_title(const char* title) {

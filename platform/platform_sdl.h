@@ -52,6 +52,13 @@ void gb_platform_render_frame(const void* framebuffer);
 // the millisecond tick at which the period ended.
 uint32_t gb_platform_vsync();
 
+// Rewinding, called at the start of every main-loop turn: records the
+// machine once per presented frame, or, while the rewind key is held, puts
+// it back one frame (marking the frame done) and returns true so the caller
+// does not run it. A loaded save state or a new machine clears the history.
+bool gb_platform_rewind_frame(GBContext* ctx);
+void gb_platform_rewind_clear();
+
 // --- Scripted input and frame dumps -----------------------------------------------
 
 void gb_platform_set_input_script(const char* text);

@@ -43,8 +43,16 @@ void platform_audio_close() {
 
 // The asset viewer's recorder will receive every frame through the ring's
 // tap (audio_ring_set_tap); until it exists the tap stays empty.
+// Sample pairs over which the sound fades in after a silence (about 12 ms).
+static const uint32_t FADE_IN_FRAMES = 512;
+static uint32_t g_fade_in_left = 0;
+
+void platform_audio_fade_in() { g_fade_in_left = FADE_IN_FRAMES; }
+
 void on_audio_sample(GBContext*, int16_t left, int16_t right) {
-    audio_ring_produce(left, right, menu_gui_get_speed_percent(), menu_gui_get_master_volume());
+    float volume = menu_gui_get_master_volume();
+    if (g_fade_in_left > 0) volume *= 1.0f - float(g_fade_in_left--) / float(FADE_IN_FRAMES);
+    audio_ring_produce(left, right, menu_gui_get_speed_percent(), volume);
 }
 
 void sdl_audio_callback(void*, Uint8* stream, int len) { audio_ring_fill(stream, len); }

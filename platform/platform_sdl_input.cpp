@@ -5,6 +5,7 @@
 // interrupt is raised for a newly pressed button the game can see.
 #include "core/vexl.h"
 #include "gui/menu_gui.h"
+#include "platform/extra_hotkeys.h"
 #include "platform/imgui_backend.h"
 #include "platform/input_script.h"
 #include "platform/platform_sdl.h"
@@ -67,7 +68,7 @@ static void handle_hotkey(SDL_Scancode key, GBContext* ctx) {
     case SDL_SCANCODE_F5: slot_save_state_impl(ctx); break;
     case SDL_SCANCODE_F7: slot_load_state_impl(ctx); break;
     case SDL_SCANCODE_F11: gb_fullscreen_toggle(); break;
-    default: break;
+    default: platform_extra_hotkey(key, true, ctx); break;
     }
 }
 
@@ -84,6 +85,7 @@ static bool handle_event(const SDL_Event& e, GBContext* ctx) {
     case SDL_KEYDOWN:
         if (!e.key.repeat) handle_hotkey(e.key.keysym.scancode, ctx);
         break;
+    case SDL_KEYUP: platform_extra_hotkey(e.key.keysym.scancode, false, ctx); break;
     case SDL_CONTROLLERDEVICEADDED:
         if (!g_gamepad && SDL_IsGameController(e.cdevice.which)) {
             g_gamepad = SDL_GameControllerOpen(e.cdevice.which);

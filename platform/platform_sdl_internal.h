@@ -58,6 +58,8 @@ void on_audio_sample(GBContext* ctx, int16_t left, int16_t right);
 void sdl_audio_callback(void* userdata, Uint8* stream, int len);
 // When the game speed crosses 100 %: both ring positions to 0 under the lock.
 void platform_audio_flush_positions();
+// The next sound fades in from silence over a few milliseconds (after rewinding).
+void platform_audio_fade_in();
 
 // --- Battery RAM and clock side files (platform_sdl_side_files.cpp) -------------
 

@@ -5,6 +5,7 @@
 // settings, save and load requests).
 #include "core/vexl.h"
 #include "gui/menu_gui.h"
+#include "platform/extra_hotkeys.h"
 #include "platform/imgui_backend.h"
 #include "platform/input_script.h"
 #include "platform/platform_sdl.h"
@@ -167,6 +168,10 @@ static void run_menu_requests() {
     if (menu_gui_load_state_requested()) {
         slot_load_state_impl(g_ctx);
         menu_gui_clear_load_state_request();
+    }
+    if (menu_gui_screenshot_requested()) {
+        platform_save_screenshot(g_ctx);
+        menu_gui_clear_screenshot_request();
     }
 }
 

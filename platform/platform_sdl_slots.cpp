@@ -73,6 +73,12 @@ void reset_extra_items(GBContext* ctx) {
 
 uint32_t sdl_ticks() { return SDL_GetTicks(); }
 
+// The restored game has no past of its own: sound and rewind start afresh.
+void after_state_load() {
+    gb_platform_audio_flush();
+    gb_platform_rewind_clear();
+}
+
 }  // namespace
 
 void platform_slots_hooks(SnapshotHooks* out) {
@@ -81,7 +87,7 @@ void platform_slots_hooks(SnapshotHooks* out) {
     out->side_file_path = gb_platform_side_file_path;
     out->save_blocked = extra_item_save_blocked;
     out->reset_extra_items = reset_extra_items;
-    out->flush_audio_ring = gb_platform_audio_flush;
+    out->flush_audio_ring = after_state_load;
     out->preview_changed = on_preview_changed;
     out->ticks_ms = sdl_ticks;
     out->wall_clock = nullptr;  // time()

@@ -214,15 +214,13 @@ SlotHeader snapshot_expected_header(const GBContext* ctx) {
     return h;
 }
 
-bool snapshot_build(const GBContext* ctx, int64_t saved_at, std::vector<uint8_t>& file) {
-    file.clear();
-    // Sizes the header cannot express make the machine unsaveable.
-    if (!snapshot_context_usable(ctx) || ctx->rom_size > UINT32_MAX || ctx->eram_size > UINT32_MAX / 2) return false;
-    SlotHeader header = snapshot_expected_header(ctx);
-    const uint64_t ram = ctx->eram_size;
-    file.assign(SNAPSHOT_HEADER_SIZE + header.payload_size, 0);
-    uint8_t* payload = file.data() + SNAPSHOT_HEADER_SIZE;
+size_t snapshot_state_size(const GBContext* ctx) {
+    return snapshot_payload_size(ctx->eram_size, gb_audio_snapshot_size()) - SNAPSHOT_PREVIEW_SIZE;
+}
 
+bool snapshot_write_state(const GBContext* ctx, uint8_t* payload) {
+    if (!snapshot_context_usable(ctx)) return false;
+    const uint64_t ram = ctx->eram_size;
     snapshot_put_context_block(ctx, payload);
     std::memcpy(payload + SNAPSHOT_WRAM_OFFSET, ctx->wram, GB_WRAM_SIZE);
     std::memcpy(payload + SNAPSHOT_VRAM_OFFSET, ctx->vram, GB_VRAM_SIZE);
@@ -231,12 +229,29 @@ bool snapshot_build(const GBContext* ctx, int64_t saved_at, std::vector<uint8_t>
     std::memcpy(payload + SNAPSHOT_IO_OFFSET, ctx->io, GB_IO_SIZE);
     if (ram) std::memcpy(payload + SNAPSHOT_ERAM_OFFSET, ctx->eram, size_t(ram));
     std::memcpy(payload + ppu_offset(ram), ctx->ppu, SNAPSHOT_PPU_SIZE);
-    if (!gb_audio_snapshot_write(ctx->audio, payload + audio_offset(ram), header.audio_size)) {
+    return gb_audio_snapshot_write(ctx->audio, payload + audio_offset(ram), gb_audio_snapshot_size());
+}
+
+void snapshot_apply_state(GBContext* ctx, const uint8_t* state) {
+    SlotHeader h{};
+    h.ram_size = uint32_t(ctx->eram_size);
+    h.audio_size = uint32_t(gb_audio_snapshot_size());
+    snapshot_apply(ctx, h, state);
+}
+
+bool snapshot_build(const GBContext* ctx, int64_t saved_at, std::vector<uint8_t>& file) {
+    file.clear();
+    // Sizes the header cannot express make the machine unsaveable.
+    if (!snapshot_context_usable(ctx) || ctx->rom_size > UINT32_MAX || ctx->eram_size > UINT32_MAX / 2) return false;
+    SlotHeader header = snapshot_expected_header(ctx);
+    file.assign(SNAPSHOT_HEADER_SIZE + header.payload_size, 0);
+    uint8_t* payload = file.data() + SNAPSHOT_HEADER_SIZE;
+    if (!snapshot_write_state(ctx, payload)) {
         file.clear();
         file.shrink_to_fit();
         return false;
     }
-    std::memcpy(payload + audio_offset(ram) + header.audio_size, ctx->ppu->framebuffer, SNAPSHOT_PREVIEW_SIZE);
+    std::memcpy(payload + snapshot_state_size(ctx), ctx->ppu->framebuffer, SNAPSHOT_PREVIEW_SIZE);
 
     header.payload_hash = snapshot_fnv1a(payload, header.payload_size);
     header.saved_at = saved_at;

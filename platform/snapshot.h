@@ -112,6 +112,18 @@ SlotHeader snapshot_expected_header(const GBContext* ctx);
 // machine is not usable or the sound chip refuses its image.
 bool snapshot_build(const GBContext* ctx, int64_t saved_at, std::vector<uint8_t>& file);
 
+// The machine state without file framing, for keeping recent states in
+// memory: the payload up to and including the sound chip's image (no preview
+// picture, no header, nothing hashed). Its size for `ctx` is
+// snapshot_payload_size minus the preview. Writing returns false when the
+// machine is not usable or the sound chip refuses its image; `out` must hold
+// snapshot_state_size(ctx) bytes.
+size_t snapshot_state_size(const GBContext* ctx);
+bool snapshot_write_state(const GBContext* ctx, uint8_t* out);
+// Applies a state written by snapshot_write_state for this same machine (no
+// checks: it never left memory), as snapshot_apply does.
+void snapshot_apply_state(GBContext* ctx, const uint8_t* state);
+
 // Header checks against the running machine: magic, version, ROM identity,
 // record sizes, cartridge RAM size and payload size.
 SnapshotError snapshot_check_header(const GBContext* ctx, const SlotHeader& header);

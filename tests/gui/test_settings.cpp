@@ -90,6 +90,7 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
     auto x_item = [] { return menu_gui_get_extra_x_item(); };
     auto l_item = [] { return menu_gui_get_extra_l_item(); };
     auto extra_on = [] { return menu_gui_extra_items_enabled(); };
+    auto rewind = [] { return menu_gui_rewind_enabled(); };
     const LineCase cases[] = {
         {"scale 8\n", scale, 8},
         {"scale 9\n", scale, 3},
@@ -122,6 +123,10 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
         {"extra_l_item 31\n", l_item, 0},
         {"extra_items_enabled 1\n", extra_on, 1},
         {"extra_items_enabled 2\n", extra_on, 0},
+        {"rewind 0\n", rewind, 0},
+        {"rewind 1\n", rewind, 1},
+        {"rewind 2\n", rewind, 1},
+        {"rewind\n", rewind, 1},
     };
     for (const LineCase& c : cases) {
         menu_gui_settings_reset_all();
@@ -206,6 +211,7 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
     g_extra_y_item = 1;
     g_extra_r_item = 8;
     g_extra_l_item = 17;
+    g_rewind_enabled = 0;
     g_menu.mute = 1;
     g_menu.channels[2] = 0;
     menu_gui_save_bindings();
@@ -223,7 +229,8 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
               "scale 4\nvsync 0\nfilter 2\nlcd_grid 1\npalette 3\nvolume 90\nspeed 250\nshow_fps 1\nscanlines 1\n"
               "auto_save 1\nautosave_minutes 10\n"
               "extra_items_enabled 1\nextra_items_indicators 1\n"
-              "extra_x_item 30\nextra_y_item 1\nextra_r_item 8\nextra_l_item 17\n");
+              "extra_x_item 30\nextra_y_item 1\nextra_r_item 8\nextra_l_item 17\n"
+              "rewind 0\n");
     EXPECT_FALSE(fs::exists(path().string() + ".tmp"));
 }
 
@@ -382,3 +389,29 @@ TEST(SettingsStore, InstallingGameHooksKeepsOtherEntries) {
 }
 
 } // namespace
+
+TEST_F(SettingsFile, RewindChoiceSurvivesAndOlderFilesWithoutItKeepItOn) {
+    // A file written before rewinding existed: every other setting still loads.
+    load("scale 2\nvolume 70\nextra_l_item 17\n");
+    EXPECT_EQ(menu_gui_rewind_enabled(), 1);
+    EXPECT_EQ(menu_gui_get_scale(), 2);
+    EXPECT_EQ(menu_gui_get_volume(), 70);
+
+    g_rewind_enabled = 0;
+    menu_gui_save_bindings();
+    menu_gui_settings_reset_all();
+    menu_gui_load_bindings();
+    EXPECT_EQ(menu_gui_rewind_enabled(), 0);
+    EXPECT_EQ(menu_gui_get_scale(), 2);
+}
+
+TEST_F(SettingsFile, HeldSpeedIsNeitherShownAsTheChoiceNorSaved) {
+    g_menu.speed_percent = 150;
+    EXPECT_FALSE(menu_gui_settings_frame_end());
+    menu_gui_set_speed_override(500);
+    EXPECT_EQ(menu_gui_get_speed_percent(), 500);
+    EXPECT_EQ(g_menu.speed_percent, 150);
+    EXPECT_FALSE(menu_gui_settings_frame_end()) << "holding a key is not a settings change";
+    menu_gui_set_speed_override(0);
+    EXPECT_EQ(menu_gui_get_speed_percent(), 150);
+}
