@@ -56,8 +56,11 @@ void platform_extra_hotkey(SDL_Scancode key, bool down, GBContext* ctx) {
 
 void platform_save_screenshot(GBContext* ctx) {
     const uint32_t* picture = ctx ? gb_get_framebuffer(ctx) : nullptr;
-    char path[sizeof g_save_dir + 32];
-    if (picture && screenshot_save(g_save_dir, picture, path, sizeof path))
+    // Beside the executable, like every side file: the directory alone is
+    // the side-file path of an empty name.
+    char dir[sizeof g_save_dir], path[sizeof g_save_dir + 32];
+    if (picture && gb_platform_side_file_path(dir, sizeof dir, "") &&
+        screenshot_save(dir, picture, path, sizeof path))
         std::fprintf(stderr, "[SHOT] Screenshot saved to %s\n", path);
     else
         std::fprintf(stderr, "[SHOT] Could not save a screenshot.\n");
