@@ -9,6 +9,7 @@
 #include "gui/menu_gui.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
+#include "platform/platform_sdl_seams.h"
 #include "platform/rewind/rewind_recorder.h"
 #include "platform/screenshot/screenshot.h"
 
@@ -73,10 +74,16 @@ bool gb_platform_rewind_frame(GBContext* ctx) {
         set_rewinding(false);
         return false;
     }
-    if (g_rewind_held) {
+    // While an editor or the Linked Game window holds the game still, its
+    // reading of the game must stay true: no rewinding then.
+    if (g_rewind_held && !menu_gui_editor_paused()) {
         set_rewinding(true);
-        // Past the oldest state the machine stays where it is.
-        g_rewind.step_back(ctx);
+        // Past the oldest state the machine stays where it is. An
+        // extra-item action in flight belongs to the abandoned frames.
+        if (g_rewind.step_back(ctx)) {
+            quarnel_sword_test::reset(ctx);
+            quarnel_ages_test::reset(ctx);
+        }
         ctx->frame_done = 1;  // present the restored picture
         return true;
     }

@@ -114,7 +114,7 @@ echo "ok: F11 enters and leaves fullscreen"
 # File > Quit: the settings file and the window size are written.
 rm -f bindings.cfg window-size.cfg
 click 24 9
-click 30 122
+click 30 139
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "File > Quit did not end the player"
 wait "$app_pid"
