@@ -7,9 +7,9 @@
 
 #include "core/vexl.h"
 #include "gui/menu_gui.h"
+#include "platform/extra_items/extra_items.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
-#include "platform/platform_sdl_seams.h"
 #include "platform/rewind/rewind_recorder.h"
 #include "platform/screenshot/screenshot.h"
 
