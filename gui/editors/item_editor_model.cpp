@@ -1,8 +1,7 @@
 #include "gui/editors/item_editor_model.h"
+#include "gui/editors/item_editor_rules.h"
 
 #include "platform/snapshot_slots.h"
-
-const char EDITOR_INITIAL_MESSAGE[] = "Choose changes, then Apply. A restore point is made first.";
 
 namespace {
 
@@ -107,6 +106,17 @@ ImageWrite editor_write_image(GBContext* ctx, const uint8_t* image) {
 }
 
 bool editor_restore_point_load(GBContext* ctx) { return ctx && gb_slots_editor_restore(ctx); }
+
+void normalize_ring_box(const int32_t* ring_state, int32_t level, int32_t* box, int32_t* equipped) {
+    const int cap = ring_box_capacity(level);
+    for (int k = 0; k < RING_BOX_SLOTS; ++k) {
+        const int32_t ring = box[k];
+        const bool keep = k < cap && uint32_t(ring) < uint32_t(RING_COUNT) && ring_state[ring] == RING_COLLECTED &&
+                          std::find(box, box + k, ring) == box + k;
+        if (!keep) box[k] = NO_RING;
+    }
+    if (*equipped != NO_RING && std::find(box, box + cap, *equipped & 0x3F) == box + cap) *equipped = NO_RING;
+}
 
 namespace item_editor_detail {
 

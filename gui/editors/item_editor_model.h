@@ -72,7 +72,6 @@ constexpr int GALE_SEEDS = 3;
 // marker, rings, items and story flags.
 constexpr uint16_t FRESHNESS_FIRST = 0xC5B0, FRESHNESS_END = 0xCB00;
 
-extern const char EDITOR_INITIAL_MESSAGE[];
 
 // Ring-box slots at level 0-3 (0 for any other level).
 int ring_box_capacity(int level);
