@@ -84,7 +84,11 @@ TEST(EditorGate, NoRunningGame) {
 }
 
 TEST(EditorFrame, TheRomCheckComesFirstAndHashesEachBufferOnce) {
-    LoadedGame game(SEASONS_RAM);
+    // The digest cache is keyed by the ROM buffer's address; an image that
+    // lives as long as the process cannot hand that address on to another
+    // test's image.
+    static LoadedGame game(SEASONS_RAM);
+    put_loaded_file(SEASONS_RAM, game.ctx());
     oracle_set_game_override(OracleGame::none);  // the digest decides: a test image is not the game
     game.at(0xCBA0) = 1;                         // and the gate would fail too
     const unsigned before = oracle_rom_hash_count();
@@ -107,6 +111,7 @@ TEST(EditorFrame, TheRomCheckComesFirstAndHashesEachBufferOnce) {
     game.at(0xCBA0) = 0;
     refusal = editor_refusal(seasons_editor::GAME, game.ctx());
     EXPECT_EQ(refusal.message, nullptr);
+    oracle_set_game_override(OracleGame::none);
 }
 
 TEST(EditorFrame, Sha1IsTheStandardDigest) {

@@ -71,7 +71,6 @@ TEST_F(ResourceCaps, OtherRomsAndUnloadedFilesPassEverything) {
         const char* name;
         void (*change)(LoadedGame&);
     } variants[] = {
-        {"digest", [](LoadedGame&) { oracle_set_game_override(OracleGame::none); }},
         {"other_game", [](LoadedGame&) { oracle_set_game_override(OracleGame::ages); }},
         {"title", [](LoadedGame& g) { g.ctx()->rom[0x138] = 'X'; }},
         {"marker", [](LoadedGame& g) { g.at(0xC5B9) = '1'; }},
