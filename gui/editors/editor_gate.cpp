@@ -24,8 +24,8 @@ constexpr ByteCheck PLAY_STATE_CHECKS[] = {
 
 const char* editor_block_reason(const OracleGameRam& ram, const GBContext* ctx) {
     if (!ctx || !ctx->wram || !ctx->hram) return "No running game is available.";
+    if (!oracle_file_loaded(ctx, ram.game)) return ram.no_file_message;
     const uint8_t* wram = ctx->wram;
-    if (!file_marker_matches(ram, wram) || ctx->hram[ram.file_slot - 0xFF80] > 2) return ram.no_file_message;
     for (const ByteCheck& check : PLAY_STATE_CHECKS) {
         if (wram0_at(wram, check.addr) != check.want) return check.message;
     }

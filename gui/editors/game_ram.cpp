@@ -1,14 +1,11 @@
 #include "gui/editors/game_ram.h"
 
-#include <cstring>
-
 const OracleGameRam SEASONS_RAM = {
     .game = OracleGame::seasons,
     .rom_title = "ZELDA DIN",
-    .file_marker = "Z11216-0",
+    .file_marker = SEASONS_FILE_MARKER,
     .no_file_message = "No loaded Seasons file was detected. Load your game first.",
-    .file_mode = 0,
-    .file_slot = 0xFF98,
+    .file_slot = SEASONS_FILE_SLOT_ADDR,
     .warp = 0xCC67,
     .forced_action = 0xCC6A,
     .inventory = 0xC680,
@@ -34,10 +31,9 @@ const OracleGameRam SEASONS_RAM = {
 const OracleGameRam AGES_RAM = {
     .game = OracleGame::ages,
     .rom_title = "ZELDA NAYRU",
-    .file_marker = "Z21216-0",
+    .file_marker = AGES_FILE_MARKER,
     .no_file_message = "No loaded Ages file was detected. Load your game first.",
-    .file_mode = 1,
-    .file_slot = 0xFF9A,
+    .file_slot = AGES_FILE_SLOT_ADDR,
     .warp = 0xCC4B,
     .forced_action = 0xCC4F,
     .inventory = 0xC688,
@@ -68,9 +64,4 @@ void set_treasure(const OracleGameRam& ram, uint8_t* image, uint8_t id, bool hel
     uint8_t& byte = wram0_at(image, uint16_t(ram.treasures + id / 8));
     const uint8_t bit = uint8_t(1u << (id % 8));
     byte = held ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
-}
-
-bool file_marker_matches(const OracleGameRam& ram, const uint8_t* image) {
-    return std::memcmp(&wram0_at(image, RAM_FILE_MARKER), ram.file_marker, FILE_MARKER_SIZE) == 0 &&
-           wram0_at(image, RAM_FILE_MODE) == ram.file_mode;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gui/games/game_rom.h"
+#include "gui/games/loaded_file.h"
 
 struct GBContext;
 
@@ -15,10 +16,7 @@ struct GBContext;
 constexpr uint16_t WRAM0_BASE = 0xC000;
 constexpr size_t WRAM0_SIZE = 0x1000;
 
-// Shared by both games.
-constexpr uint16_t RAM_FILE_MARKER = 0xC5B2;    // 8 bytes: the loaded file's signature text
-constexpr size_t FILE_MARKER_SIZE = 8;
-constexpr uint16_t RAM_FILE_MODE = 0xC611;
+// Shared by both games (the loaded file's marker is in gui/games/loaded_file.h).
 constexpr uint16_t RAM_GAME_STATE = 0xC2EE;     // 2 in normal gameplay
 constexpr uint16_t RAM_ROOM_STATE = 0xC2EF;     // 1 once a room is set up
 constexpr uint16_t RAM_MENU_DISABLED = 0xCC02;
@@ -51,9 +49,8 @@ constexpr uint8_t ITEM_FLAG_ONLY = 0x20;        // ids from here on are only a t
 struct OracleGameRam {
     OracleGame game;
     const char* rom_title;       // cartridge header title at 0x134
-    const char* file_marker;     // expected at RAM_FILE_MARKER
+    const uint8_t* file_marker;  // expected at FILE_MARKER_ADDR
     const char* no_file_message; // the gate's answer while no such file is loaded
-    uint8_t file_mode;           // expected at RAM_FILE_MODE
     uint16_t file_slot;          // high RAM: the loaded file slot, 0-2
     uint16_t warp;               // non-zero while a warp runs
     uint16_t forced_action;      // non-zero while Link is moved by the game
@@ -87,9 +84,6 @@ inline const uint8_t& wram0_at(const uint8_t* image, uint16_t addr) { return ima
 // Treasure flag `id`: bit (id mod 8) of byte treasures + id div 8.
 bool treasure_held(const OracleGameRam& ram, const uint8_t* image, uint8_t id);
 void set_treasure(const OracleGameRam& ram, uint8_t* image, uint8_t id, bool held);
-
-// The loaded file's marker and mode byte say this game's file is in RAM.
-bool file_marker_matches(const OracleGameRam& ram, const uint8_t* image);
 
 // Two-digit binary-coded decimal, tens in the high nibble.
 inline uint8_t to_bcd(int value) { return uint8_t(((value / 10) % 10) << 4 | (value % 10)); }

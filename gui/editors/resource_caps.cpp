@@ -28,8 +28,7 @@ const OracleGameRam* capped_game(const GBContext* ctx) {
     if (!ctx || !ctx->rom || !ctx->wram || ctx->rom_size <= 0x150) return nullptr;
     for (const OracleGameRam* ram : {&SEASONS_RAM, &AGES_RAM}) {
         if (title_is(ctx, ram->rom_title)) {
-            const bool loaded = std::memcmp(&wram0_at(ctx->wram, RAM_FILE_MARKER), ram->file_marker,
-                                            FILE_MARKER_SIZE) == 0;
+            const bool loaded = std::memcmp(&wram0_at(ctx->wram, FILE_MARKER_ADDR), ram->file_marker, 8) == 0;
             return loaded ? ram : nullptr;
         }
     }

@@ -15,8 +15,8 @@
 inline void put_loaded_file(const OracleGameRam& ram, GBContext* ctx) {
     uint8_t* wram = ctx->wram;
     std::memset(wram, 0, WRAM0_SIZE);
-    std::memcpy(&wram0_at(wram, RAM_FILE_MARKER), ram.file_marker, FILE_MARKER_SIZE);
-    wram0_at(wram, RAM_FILE_MODE) = ram.file_mode;
+    std::memcpy(&wram0_at(wram, FILE_MARKER_ADDR), ram.file_marker, 8);
+    wram0_at(wram, 0xC611) = ram.game == OracleGame::ages;  // the game's own file byte
     ctx->hram[ram.file_slot - 0xFF80] = 1;
     wram0_at(wram, RAM_GAME_STATE) = 2;
     wram0_at(wram, RAM_ROOM_STATE) = 1;
