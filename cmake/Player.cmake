@@ -48,6 +48,8 @@ file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/plat
 list(APPEND PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/imgui_backend.cpp
      ${PROJECT_SOURCE_DIR}/platform/extra_items/extra_items_sdl.cpp
      ${PROJECT_SOURCE_DIR}/gui/controller_settings/rebind.cpp)
+# The item editors' windows (their models are in quarnel_models).
+list(APPEND GUI_IMGUI_SOURCES ${PROJECT_SOURCE_DIR}/gui/editors/seasons_editor_window.cpp)
 
 add_library(quarnel_frontend STATIC ${GUI_IMGUI_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(quarnel_frontend PUBLIC ${PROJECT_SOURCE_DIR})

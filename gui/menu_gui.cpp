@@ -6,6 +6,7 @@
 
 #include "core/vexl.h"
 #include "gui/debug/debug_window.h"
+#include "gui/editors/editor_windows.h"
 #include "gui/linked/linked_window.h"
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
@@ -27,6 +28,7 @@ void menu_gui_draw(GBContext* ctx) {
     if (g_menu_bar_visible) menu_gui_draw_main_bar(ctx);
     menu_gui_draw_autosaves(ctx);
     if (show_save_slots) menu_gui_draw_save_slots();
+    if (show_seasons_editor) draw_seasons_editor(ctx);
     if (g_menu.show_debug) menu_gui_draw_debug(ctx);
     if (show_linked_menu) draw_linked_menu(ctx);
 

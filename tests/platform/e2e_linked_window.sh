@@ -86,6 +86,10 @@ click $GENERATE
 click $CHECK
 shot checked.png
 click $FILL
+# The game is paused while the window is open; it draws the typed glyphs
+# once Escape has closed the window.
+xdotool key Escape
+sleep 0.5
 filled=
 for _ in $(seq 20); do
   shot filled.png

@@ -1,0 +1,13 @@
+// The item editor windows the main menu's Tools menu opens.
+#pragma once
+
+#include "gui/editors/seasons_editor.h"
+
+struct GBContext;
+
+// The "Seasons Item Editor" window; call while show_seasons_editor is set.
+void draw_seasons_editor(GBContext* ctx);
+
+// The Seasons window's draft and status text.
+extern seasons_editor::Draft editor_draft;
+extern char editor_message[EDITOR_MESSAGE_SIZE];

@@ -1,0 +1,69 @@
+// The Seasons item editor's model: the draft, its item and name tables, the
+// ROM check, the play-state gate, reading a draft from the running game and
+// building the new work-RAM image from it. The window is seasons_editor_window.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "gui/editors/item_editor_model.h"
+
+struct GBContext;
+
+namespace seasons_editor {
+
+constexpr int ITEM_COUNT = 17;
+
+// The editor's working copy of the game.
+struct Draft {
+    uint8_t snapshot[WRAM0_SIZE];  // 0xC000-0xCFFF when the draft was read
+    bool owned[ITEM_COUNT];        // one per `items` row
+    int32_t level[ITEM_COUNT];     // 0 for rows without a level byte
+    int32_t ring_state[RING_COUNT];  // RING_ABSENT, RING_UNAPPRAISED, RING_COLLECTED
+    int32_t ring_box_level;        // 0-3
+    int32_t ring_box[RING_BOX_SLOTS];  // ring id per slot, NO_RING = empty
+    int32_t equipped_ring;         // ring id, NO_RING = none
+    int32_t seasons;               // Rod of Seasons: bit 0 Spring, 1 Summer, 2 Autumn, 3 Winter
+    int32_t trade_item;            // 0 none, 1-12 as editor_trade_names
+    uint8_t gate_byte;             // high-RAM file slot when read
+    int32_t rupees;                // 0-999
+    int32_t heart_containers;      // 3-16
+    int32_t bomb_capacity;         // 10, 30 or 50
+    int32_t bombs;                 // 0-99
+    int32_t bombchus;              // 0-99
+    int32_t seeds[SEED_TYPES];     // Ember, Scent, Pegasus, Gale, Mystery
+    bool refill_health;            // fill health to the maximum on Apply
+    bool bombs_touched;            // the user changed bombs
+    bool bombchus_touched;         // the user changed bombchus
+    bool seeds_touched[SEED_TYPES];
+};
+
+// The draft's item-power field, for the shared model and window.
+inline int32_t& item_powers(Draft& d) { return d.seasons; }
+inline int32_t item_powers(const Draft& d) { return d.seasons; }
+
+extern const EditorItem items[ITEM_COUNT];
+extern const ItemEditorGame GAME;
+
+// Rod of Seasons level byte: seasons owned in bits 0-3, the rod in bit 7.
+constexpr uint16_t RAM_ROD_SEASONS = 0xC6B0;
+// Visiting a Gale Seed warp tree sets bit 4 of its byte.
+constexpr uint16_t GALE_TREES[6] = {0xC710, 0xC75F, 0xC767, 0xC772, 0xC79E, 0xC7F8};
+
+// SHA-1 of a byte range as 40 lowercase hexadecimal digits.
+std::string sha1(const uint8_t* data, size_t size);
+// The verified USA Seasons image (hashed once per ROM buffer).
+bool supported_rom(const GBContext* ctx);
+// The play-state gate: the first failing check's message, or null.
+const char* block_reason(const GBContext* ctx);
+
+void read_draft(const GBContext* ctx, Draft& draft);
+bool build(const GBContext* ctx, const Draft& draft, uint8_t* out, char* message, size_t message_size);
+int capacity(int ring_box_level);
+
+} // namespace seasons_editor
+
+// A level's name for an item row; "Choose a level" outside 0..max.
+const char* editor_level_label(int row, int level);
+extern const char* const editor_trade_names[TRADE_CHOICES];

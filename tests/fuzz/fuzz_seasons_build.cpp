@@ -1,0 +1,114 @@
+// Fuzzes the Seasons editor's build with arbitrary RAM and drafts: a loaded
+// file standing still in gameplay, poked with input bytes before and after
+// the draft is read, and a draft whose fields the input overrides (in range
+// most of the time, anything at all otherwise). The work-RAM, high-RAM,
+// output and message buffers have their exact sizes, so the sanitizers catch
+// any access outside them; build must never change the game or the draft,
+// and a refusal must name itself.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/vexl.h"
+#include "gui/editors/seasons_editor.h"
+
+namespace {
+
+struct Input {
+    const uint8_t* data;
+    size_t size;
+    uint8_t byte() {
+        if (!size) return 0;
+        --size;
+        return *data++;
+    }
+    // Mostly a value in [lo, hi], sometimes any 32-bit value.
+    int32_t value(int32_t lo, int32_t hi) {
+        const uint8_t pick = byte();
+        if (pick == 0xFF) {
+            uint32_t v = 0;
+            for (int i = 0; i < 4; ++i) v = v << 8 | byte();
+            return int32_t(v);
+        }
+        return lo + int32_t(pick % uint32_t(hi - lo + 1));
+    }
+    bool flag() { return byte() & 1; }
+};
+
+void poke(Input& in, uint8_t* wram, uint8_t* hram) {
+    for (int n = in.byte() % 24; n > 0; --n) {
+        const uint16_t offset = uint16_t((in.byte() << 8 | in.byte()) & 0x0FFF);
+        wram[offset] = in.byte();
+    }
+    if (in.byte() == 0xA5) hram[0x18] = in.byte();
+}
+
+void put_file(uint8_t* wram, uint8_t* hram) {
+    std::memcpy(wram + 0x5B2, "Z11216-0", 8);
+    hram[0x18] = 1;
+    wram[0x2EE] = 2, wram[0x2EF] = 1, wram[0xD04] = 2, wram[0xD00] = 1;
+    std::memset(wram + 0x5C0, 0xFF, 64);
+    std::memset(wram + 0x6C0, 0xFF, 6);
+    wram[0x680] = 0x05, wram[0x692] = 0x20, wram[0x6AC] = 1;
+    wram[0x6A2] = wram[0x6A3] = 0x0C, wram[0x6A5] = 0x50, wram[0x6AB] = 0x10;
+}
+
+void override_draft(Input& in, seasons_editor::Draft& d) {
+    for (int i = 0; i < seasons_editor::ITEM_COUNT; ++i) {
+        if (in.flag()) d.owned[i] = !d.owned[i];
+        if (in.flag()) d.level[i] = in.value(0, 3);
+    }
+    for (int n = in.byte() % 16; n > 0; --n) d.ring_state[in.byte() % RING_COUNT] = in.value(0, 2);
+    d.ring_box_level = in.value(0, 3);
+    for (int32_t& slot : d.ring_box) slot = in.flag() ? NO_RING : in.value(0, 63);
+    d.equipped_ring = in.flag() ? NO_RING : in.value(0, 127);
+    d.seasons = in.value(0, 15);
+    d.trade_item = in.value(0, 12);
+    d.rupees = in.value(0, 999);
+    d.heart_containers = in.value(3, 16);
+    const int32_t capacities[3] = {10, 30, 50};
+    d.bomb_capacity = in.flag() ? capacities[in.byte() % 3] : in.value(0, 60);
+    d.bombs = in.value(0, 99);
+    d.bombchus = in.value(0, 99);
+    for (int32_t& seeds : d.seeds) seeds = in.value(0, 99);
+    d.refill_health = in.flag();
+    d.bombs_touched = in.flag();
+    d.bombchus_touched = in.flag();
+    for (bool& touched : d.seeds_touched) touched = in.flag();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Input in{data, size};
+    std::unique_ptr<uint8_t[]> wram(new uint8_t[0x8000]());
+    std::unique_ptr<uint8_t[]> hram(new uint8_t[0x7F]());
+    std::unique_ptr<GBContext> ctx(new GBContext());
+    ctx->wram = wram.get();
+    ctx->hram = hram.get();
+    if (!in.flag()) put_file(wram.get(), hram.get());
+    poke(in, wram.get(), hram.get());
+
+    std::unique_ptr<seasons_editor::Draft> draft(new seasons_editor::Draft());
+    seasons_editor::read_draft(ctx.get(), *draft);
+    override_draft(in, *draft);
+    poke(in, wram.get(), hram.get());
+
+    std::unique_ptr<uint8_t[]> ram_before(new uint8_t[0x8000]);
+    std::memcpy(ram_before.get(), wram.get(), 0x8000);
+    const uint8_t file_slot = hram[0x18];
+    std::unique_ptr<seasons_editor::Draft> draft_before(new seasons_editor::Draft(*draft));
+
+    std::unique_ptr<uint8_t[]> out(new uint8_t[WRAM0_SIZE]);
+    std::unique_ptr<char[]> message(new char[EDITOR_MESSAGE_SIZE]);
+    message[0] = '\0';
+    const bool built = seasons_editor::build(ctx.get(), *draft, out.get(), message.get(), EDITOR_MESSAGE_SIZE);
+
+    if (std::memcmp(ram_before.get(), wram.get(), 0x8000) != 0 || hram[0x18] != file_slot) std::abort();
+    if (std::memcmp(draft_before.get(), draft.get(), sizeof *draft) != 0) std::abort();
+    if (!built && message[0] == '\0') std::abort();
+    // An accepted image keeps the loaded file's marker: it is still the same file.
+    if (built && std::memcmp(out.get() + 0x5B2, "Z11216-0", 8) != 0) std::abort();
+    return 0;
+}

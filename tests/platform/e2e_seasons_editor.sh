@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# End-to-end run of the Seasons Item Editor in quarnel-dev --game seasons on a
+# virtual display, with a program that sets up a loaded Seasons file standing
+# still in gameplay and shows its rupees as the screen colour (white at the
+# file's 50, red otherwise), and opens a text box while A is held:
+#   - Tools > Seasons Item Editor... opens the editor on its six tabs;
+#   - changing the rupees and ticking an item, then Apply, writes the restore
+#     point and changes the running game (red once the editor closes);
+#   - reopening reads the new values from the game;
+#   - "Restore before last edit" brings the old values back (white again);
+#   - with a text box open the window shows the gate's message, no controls.
+# Screenshots of every tab are left in WORK_DIR for a look.
+#
+#   e2e_seasons_editor.sh QUARNEL_DEV SEASONS_FILE_ROM_MAKER WORK_DIR
+#
+# Exit 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+set -u
+exe=$1 make_rom=$2 work=$3
+title="Oracle of Seasons (development build)"
+
+session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
+. "$session"
+xvfb_require_tools
+
+rm -rf "$work"
+mkdir -p "$work"
+# The restore point is written next to the executable.
+cp "$exe" "$work/quarnel-dev"
+cd "$work" || exit 1
+"$make_rom" seasons.gb || { echo "FAIL: could not write the test program"; exit 1; }
+
+xvfb_start
+SDL_AUDIODRIVER=dummy ./quarnel-dev --game seasons --rom seasons.gb >player.out 2>player.err &
+app_pid=$!
+xvfb_wait_window "$title"
+
+# A click held over a few frames: the game is frozen while the editor is
+# open, and a press and release inside one frame can go unseen.
+click() {
+  geometry
+  xdotool mousemove $((WX + $1)) $((WY + $2))
+  sleep 0.15
+  xdotool mousemove $((WX + $1 + 1)) $((WY + $2))
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.4
+}
+
+# Under xdotool the first click on another tab after a tab change is not
+# always taken; a second click on the chosen tab is harmless.
+click_tab() {
+  click "$@"
+  click "$@"
+}
+
+mean() {  # FILE X Y W H CHANNEL-EXPRESSION
+  convert "$1" -crop "$4x$5+$2+$3" +repage -format "%[fx:$6]" info:
+}
+between() {  # value low high
+  awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'
+}
+
+# The game picture's bottom strip, below the editor window.
+PICTURE="20 420 440 8"
+wait_picture() {  # NAME LOW HIGH: the strip's green level (white 1, red 0)
+  local g=
+  for _ in $(seq 20); do
+    shot picture.png
+    g=$(mean picture.png $PICTURE mean.g)
+    between "$g" "$2" "$3" && return 0
+    sleep 0.25
+  done
+  fail "the game picture is not $1 (green level $g)"
+}
+
+# Positions in the default 480 x 432 window, the editor at its first-use place.
+TOOLS="237 9" EDITOR_ITEM="296 50" CLOSE="456 37"
+EQUIPMENT="60 89" RESOURCES="143 89" AMMO="206 89" RINGS="254 89" RING_BOX="316 89" TRADING="385 89"
+SHIELD="38 158" RUPEES="90 112" APPLY="68 325" RESTORE="107 348" RESTORE_YES="100 241"
+APPLY_AREA="20 318 96 14"
+
+open_editor() {
+  click $TOOLS
+  click $EDITOR_ITEM
+}
+
+wait_picture "white at the start" 0.9 1
+xdotool key F1
+sleep 0.5
+open_editor
+shot equipment.png
+between "$(mean equipment.png $APPLY_AREA 'mean.g-mean.r')" 0.1 1 || fail "the editor shows no Apply button (equipment.png)"
+for tab in RESOURCES AMMO RINGS RING_BOX TRADING; do
+  click_tab ${!tab}
+  shot "tab-$(echo $tab | tr 'A-Z_' 'a-z-').png"
+done
+echo "ok: Tools > Seasons Item Editor... opens with its six tabs"
+
+click_tab $RESOURCES
+click $RUPEES
+xdotool key ctrl+a
+xdotool type --delay 80 321
+xdotool key Return
+sleep 0.3
+click_tab $EQUIPMENT
+click $SHIELD
+shot changed.png
+[ -f savestate-before-editor.bin ] && fail "a restore point exists before Apply"
+click $APPLY
+for _ in $(seq 20); do [ -f savestate-before-editor.bin ] && break; sleep 0.1; done
+[ -f savestate-before-editor.bin ] || fail "Apply wrote no restore point"
+shot applied.png
+echo "ok: Apply writes the restore point"
+
+click $CLOSE
+wait_picture "red once the edited game runs" 0 0.2
+echo "ok: the running game holds the new rupees"
+
+open_editor
+click_tab $RESOURCES
+shot reopened.png
+click $RESTORE
+shot restore-question.png
+click $RESTORE_YES
+shot restored.png
+click $CLOSE
+wait_picture "white after the restore" 0.9 1
+echo "ok: Restore before last edit brings the old rupees back"
+
+xdotool keydown z
+sleep 0.4
+xdotool keyup z
+sleep 0.3
+open_editor
+shot gate.png
+between "$(mean gate.png $APPLY_AREA 'mean.g-mean.r')" -1 0.05 || fail "the editor offers Apply while a text box is open (gate.png)"
+echo "ok: with a text box open the editor shows the gate's message only"
+
+kill -TERM "$app_pid"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" = 0 ] || fail "the player exited with status $status"
+echo "e2e Seasons editor passed"
