@@ -38,3 +38,4 @@ bool oracle_rom_is(const GBContext* ctx, OracleGame game) {
 void oracle_set_game_override(OracleGame game) { g_override = game; }
 OracleGame oracle_game_override() { return g_override; }
 unsigned oracle_rom_hash_count() { return g_hash_count; }
+void oracle_rom_forget() { g_hashed_rom = nullptr; }

@@ -25,3 +25,6 @@ OracleGame oracle_game_override();
 
 // How many times a ROM buffer has been hashed, so tests can see the cache work.
 unsigned oracle_rom_hash_count();
+// Forgets the cached digest. Tests that free and allocate machines call it,
+// since a new image can land at the address of the last one hashed.
+void oracle_rom_forget();

@@ -84,19 +84,15 @@ TEST(EditorGate, NoRunningGame) {
 }
 
 TEST(EditorFrame, TheRomCheckComesFirstAndHashesEachBufferOnce) {
-    // The digest cache is keyed by the ROM buffer's address; an image that
-    // lives as long as the process cannot hand that address on to another
-    // test's image.
     static LoadedGame game(SEASONS_RAM);
     put_loaded_file(SEASONS_RAM, game.ctx());
     oracle_set_game_override(OracleGame::none);  // the digest decides: a test image is not the game
     game.at(0xCBA0) = 1;                         // and the gate would fail too
+    oracle_rom_forget();  // an earlier test's freed image may have had this buffer's address
     const unsigned before = oracle_rom_hash_count();
     EXPECT_FALSE(seasons_editor::supported_rom(game.ctx()));
-    // The cache is keyed by the buffer's address, which an earlier test's
-    // freed image may have had: at most one hash here, then none.
     const unsigned hashed = oracle_rom_hash_count();
-    EXPECT_LE(hashed, before + 1);
+    EXPECT_EQ(hashed, before + 1);
     for (int frame = 0; frame < 3; ++frame) {
         const EditorRefusal refusal = editor_refusal(seasons_editor::GAME, game.ctx());
         EXPECT_STREQ(refusal.message, "This first editor supports the verified USA Seasons ROM only.");

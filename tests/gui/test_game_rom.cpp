@@ -11,6 +11,7 @@ struct OverrideReset {
 };
 
 TEST(GameRom, OtherImagesAreNeitherGameAndEachBufferIsHashedOnce) {
+    oracle_rom_forget();
     TestMachine machine(make_rom({.cart_type = 0x1B, .ram_size_code = 0x03, .size = ORACLE_ROM_SIZE}));
     const unsigned before = oracle_rom_hash_count();
     EXPECT_FALSE(oracle_rom_is(machine.ctx, OracleGame::seasons));
