@@ -2,7 +2,6 @@
 // buttons of the WAV recording.
 #include <imgui.h>
 
-#include <cfloat>
 #include <cstdint>
 
 #include "gui/asset_viewer/asset_audio.h"
@@ -16,7 +15,9 @@ float mixed_f[AUDIO_HISTORY_FRAMES];
 
 void plot(const char* title, const char* id, const float* values) {
     ImGui::Text("%s", title);
-    ImGui::PlotLines(id, values, AUDIO_HISTORY_FRAMES, 0, nullptr, -1.0f, 1.0f, ImVec2(-FLT_MIN, 80));
+    // An explicit width: older library versions take a negative one literally.
+    const ImVec2 size(ImGui::GetContentRegionAvail().x, 80);
+    ImGui::PlotLines(id, values, AUDIO_HISTORY_FRAMES, 0, nullptr, -1.0f, 1.0f, size);
 }
 
 }  // namespace
