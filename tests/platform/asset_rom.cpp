@@ -6,36 +6,30 @@
 // and a steady 1024 Hz square wave on the second sound channel.
 //
 //   platform_asset_rom OUT.gb
-#include <cstdint>
+#include "rom_code.h"
+
 #include <cstdio>
-#include <initializer_list>
-#include <vector>
 
 namespace {
 
-struct Code {
-    std::vector<uint8_t>& rom;
-    size_t at;
-    void emit(std::initializer_list<uint8_t> bytes) {
-        for (uint8_t b : bytes) rom[at++] = b;
-    }
-    void ldh(uint8_t port, uint8_t value) { emit({0x3E, value, 0xE0, port}); }  // ld a,value; ldh (port),a
-    // Copies `length` bytes from `from` in the image to `to` through the
-    // copy routine (HL source, DE destination, BC count).
-    void copy(uint16_t from, uint16_t to, uint16_t length, uint16_t routine) {
-        emit({0x21, uint8_t(from), uint8_t(from >> 8), 0x11, uint8_t(to), uint8_t(to >> 8)});
-        emit({0x01, uint8_t(length), uint8_t(length >> 8), 0xCD, uint8_t(routine), uint8_t(routine >> 8)});
-    }
-    // Streams `length` bytes from `from` into a palette data port after
-    // setting its index port to 0 with auto-increment.
-    void palette(uint16_t from, uint8_t index_port, uint8_t length) {
-        ldh(index_port, 0x80);
-        emit({0x21, uint8_t(from), uint8_t(from >> 8), 0x06, length});  // ld hl,from; ld b,length
-        const size_t loop = at;
-        emit({0x2A, 0xE0, uint8_t(index_port + 1), 0x05});  // ld a,(hl+); ldh (data),a; dec b
-        emit({0x20, uint8_t(int8_t(long(loop) - long(at + 2)))});
-    }
-};
+void ldh(Code& c, uint8_t port, uint8_t value) { c.emit({0x3E, value, 0xE0, port}); }  // ld a,value; ldh (port),a
+
+// Copies `length` bytes from `from` in the image to `to` through the copy
+// routine (HL source, DE destination, BC count).
+void copy(Code& c, uint16_t from, uint16_t to, uint16_t length, uint16_t routine) {
+    c.emit({0x21, uint8_t(from), uint8_t(from >> 8), 0x11, uint8_t(to), uint8_t(to >> 8)});
+    c.emit({0x01, uint8_t(length), uint8_t(length >> 8), 0xCD, uint8_t(routine), uint8_t(routine >> 8)});
+}
+
+// Streams `length` bytes from `from` into a palette data port after setting
+// its index port to 0 with auto-increment.
+void palette(Code& c, uint16_t from, uint8_t index_port, uint8_t length) {
+    ldh(c, index_port, 0x80);
+    c.emit({0x21, uint8_t(from), uint8_t(from >> 8), 0x06, length});  // ld hl,from; ld b,length
+    const size_t loop = c.at;
+    c.emit({0x2A, 0xE0, uint8_t(index_port + 1), 0x05});  // ld a,(hl+); ldh (data),a; dec b
+    c.jr(JR_NZ, loop);
+}
 
 // Where the data lives in the image.
 constexpr uint16_t COPY = 0x0300, TILES0 = 0x1000, TILES1 = 0x2800, MAPS = 0x4000, ATTRS = 0x4800,
@@ -103,68 +97,53 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: platform_asset_rom OUT.gb\n");
         return 2;
     }
-    std::vector<uint8_t> rom(0x8000, 0);
-    Code c{rom, 0x100};
-    c.emit({0x00, 0xC3, 0x50, 0x01});  // nop; jp 0x0150
-
-    const char title[] = "ASSETTEST";
-    for (size_t i = 0; title[i]; ++i) rom[0x134 + i] = uint8_t(title[i]);
-    rom[0x143] = 0x80;  // colour-enabled
-    uint8_t sum = 0;
-    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
-    rom[0x14D] = sum;
+    std::vector<uint8_t> rom = colour_rom_image("ASSETTEST");
+    Code c{rom, COPY};
     fill_data(rom);
 
     // copy: ld a,(hl+); ld (de),a; inc de; dec bc; ld a,b; or c; jr nz,copy; ret
-    c.at = COPY;
     c.emit({0x2A, 0x12, 0x13, 0x0B, 0x78, 0xB1, 0x20, 0xF8, 0xC9});
 
     c.at = 0x150;
     c.emit({0x31, 0xFE, 0xFF});  // ld sp,0xFFFE
     const size_t wait_vblank = c.at;
     c.emit({0xF0, 0x44, 0xFE, 0x90});  // ldh a,(LY); cp 144
-    c.emit({0x20, uint8_t(int8_t(long(wait_vblank) - long(c.at + 2)))});
-    c.ldh(0x40, 0x00);  // LCD off: video RAM, OAM and palettes are free
-    c.ldh(0x4F, 0);     // VBK: bank 0
-    c.copy(TILES0, 0x8000, 0x1800, COPY);
-    c.copy(MAPS, 0x9800, 0x0800, COPY);
-    c.ldh(0x4F, 1);
-    c.copy(TILES1, 0x8000, 0x1800, COPY);
-    c.copy(ATTRS, 0x9800, 0x0800, COPY);
-    c.ldh(0x4F, 0);
-    c.palette(BG_PALETTES, 0x68, 64);
-    c.palette(OBJ_PALETTES, 0x6A, 64);
-    c.copy(SPRITES, 0xFE00, 160, COPY);
-    c.ldh(0x43, 200);  // SCX
-    c.ldh(0x42, 16);   // SCY
-    c.ldh(0x4A, 100);  // WY
-    c.ldh(0x4B, 87);   // WX
-    c.ldh(0x47, 0xE4);  // BGP, OBP0, OBP1 for the monochrome palette view
-    c.ldh(0x48, 0xD2);
-    c.ldh(0x49, 0x1B);
+    c.jr(JR_NZ, wait_vblank);
+    ldh(c, 0x40, 0x00);  // LCD off: video RAM, OAM and palettes are free
+    ldh(c, 0x4F, 0);     // VBK: bank 0
+    copy(c, TILES0, 0x8000, 0x1800, COPY);
+    copy(c, MAPS, 0x9800, 0x0800, COPY);
+    ldh(c, 0x4F, 1);
+    copy(c, TILES1, 0x8000, 0x1800, COPY);
+    copy(c, ATTRS, 0x9800, 0x0800, COPY);
+    ldh(c, 0x4F, 0);
+    palette(c, BG_PALETTES, 0x68, 64);
+    palette(c, OBJ_PALETTES, 0x6A, 64);
+    copy(c, SPRITES, 0xFE00, 160, COPY);
+    ldh(c, 0x43, 200);  // SCX
+    ldh(c, 0x42, 16);   // SCY
+    ldh(c, 0x4A, 100);  // WY
+    ldh(c, 0x4B, 87);   // WX
+    ldh(c, 0x47, 0xE4);  // BGP, OBP0, OBP1 for the monochrome palette view
+    ldh(c, 0x48, 0xD2);
+    ldh(c, 0x49, 0x1B);
     // Sound: on, full volume to both sides, channel 2 at a 50 % duty and
     // frequency 131072 / (2048 - 1920) = 1024 Hz, no envelope, no length.
-    c.ldh(0x26, 0x80);
-    c.ldh(0x24, 0x77);
-    c.ldh(0x25, 0xFF);
-    c.ldh(0x16, 0x80);
-    c.ldh(0x17, 0xF0);
-    c.ldh(0x18, uint8_t(1920 & 0xFF));
-    c.ldh(0x19, uint8_t(0x80 | (1920 >> 8)));
+    ldh(c, 0x26, 0x80);
+    ldh(c, 0x24, 0x77);
+    ldh(c, 0x25, 0xFF);
+    ldh(c, 0x16, 0x80);
+    ldh(c, 0x17, 0xF0);
+    ldh(c, 0x18, uint8_t(1920 & 0xFF));
+    ldh(c, 0x19, uint8_t(0x80 | (1920 >> 8)));
     // LCD on: window map 0x9C00, window on, signed tiles, background map
     // 0x9800, 8 x 16 sprites, sprites and background on.
-    c.ldh(0x40, 0xE7);
-    c.emit({0x18, 0xFE});  // jr self
+    ldh(c, 0x40, 0xE7);
+    c.jr(JR, c.at);  // stay here
     if (c.at > COPY) {
         std::fprintf(stderr, "program overlaps its copy routine\n");
         return 1;
     }
 
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool ok = std::fwrite(rom.data(), 1, rom.size(), f) == rom.size();
-    return std::fclose(f) == 0 && ok ? 0 : 1;
+    return write_rom_file(argv[1], rom);
 }

@@ -44,18 +44,6 @@ SDL_AUDIODRIVER=dummy ./quarnel-dev --rom asset.gb >player.out 2>player.err &
 app_pid=$!
 xvfb_wait_window "$title"
 
-# ImGui sees the pointer only after it has moved over the item, so it moves
-# twice before clicking.
-click() {
-  geometry
-  xdotool mousemove $((WX + $1)) $((WY + $2))
-  sleep 0.3
-  xdotool mousemove $((WX + $1 + 1)) $((WY + $2))
-  sleep 0.3
-  xdotool click 1
-  sleep 0.5
-}
-
 # A tab takes the click only when the pointer already hovered it in the frame
 # before; synthetic pointer moves reach the library with the click, so a tab
 # is clicked twice (a second click on the open tab changes nothing).
