@@ -76,5 +76,5 @@ click() {
   xdotool mousemove $((WX + $1 + 1)) $((WY + $2))
   sleep 0.2
   xdotool click 1
-  sleep 0.4
+  sleep 0.5
 }
