@@ -27,7 +27,9 @@ void put_tag(uint8_t* p, const char tag[5]) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(tag[i]);
 }
 
-bool write_header(FILE* file, uint32_t frames_per_second, uint32_t frames) {
+}  // namespace
+
+bool wav_write_header(FILE* file, uint32_t frames, uint32_t frames_per_second) {
     uint8_t h[HEADER_SIZE];
     uint32_t data_bytes = frames * BYTES_PER_FRAME;
     put_tag(h + 0, "RIFF");
@@ -46,12 +48,11 @@ bool write_header(FILE* file, uint32_t frames_per_second, uint32_t frames) {
     return std::fwrite(h, 1, HEADER_SIZE, file) == HEADER_SIZE;
 }
 
-}  // namespace
-
 struct WavWriter {
     FILE* file;
     uint32_t frames_per_second;
     uint32_t frames;
+    uint32_t synced_frames;  // frames known to have reached the file
     bool failed;
 };
 
@@ -60,7 +61,7 @@ WavWriter* wav_writer_open(const char* path, uint32_t frames_per_second) {
     FILE* file = std::fopen(path, "wb");
     if (!file) return nullptr;
     auto* w = static_cast<WavWriter*>(std::calloc(1, sizeof(WavWriter)));
-    if (!w || !write_header(file, frames_per_second, 0)) {
+    if (!w || !wav_write_header(file, 0, frames_per_second)) {
         std::free(w);
         std::fclose(file);
         return nullptr;
@@ -84,13 +85,36 @@ bool wav_writer_add(WavWriter* w, int16_t left, int16_t right) {
     return true;
 }
 
-bool wav_writer_close(WavWriter* w) {
+uint32_t wav_writer_frames(const WavWriter* w) { return w ? w->frames : 0; }
+
+namespace {
+
+// Flushes the data; only then may the header count it.
+bool flush_data(WavWriter* w) {
+    if (!w->failed && std::fflush(w->file) == 0) w->synced_frames = w->frames;
+    else w->failed = true;
+    return !w->failed;
+}
+
+bool patch_header(WavWriter* w) {
+    return std::fseek(w->file, 0, SEEK_SET) == 0 && wav_write_header(w->file, w->synced_frames, w->frames_per_second);
+}
+
+}  // namespace
+
+bool wav_writer_sync(WavWriter* w) {
+    if (!w || !flush_data(w)) return false;
+    // Seeking back to the end also pushes the new header out to the file.
+    if (!patch_header(w) || std::fseek(w->file, 0, SEEK_END) != 0) w->failed = true;
+    return !w->failed;
+}
+
+bool wav_writer_close(WavWriter* w, uint32_t* header_frames) {
     if (!w) return false;
-    bool ok = !w->failed;
-    ok = std::fflush(w->file) == 0 && ok;
-    ok = std::fseek(w->file, 0, SEEK_SET) == 0 && ok;
-    ok = ok && write_header(w->file, w->frames_per_second, w->frames);
+    bool ok = flush_data(w);
+    ok = patch_header(w) && ok;
     ok = std::fclose(w->file) == 0 && ok;
+    if (header_frames) *header_frames = w->synced_frames;
     std::free(w);
     return ok;
 }

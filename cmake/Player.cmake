@@ -50,11 +50,14 @@ list(APPEND PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/imgui_backend.cpp
      ${PROJECT_SOURCE_DIR}/gui/controller_settings/rebind.cpp)
 # The item editors' windows (their models are in quarnel_models).
 list(APPEND GUI_IMGUI_SOURCES ${PROJECT_SOURCE_DIR}/gui/editors/seasons_editor_window.cpp)
+# The asset viewer's window; its plain half is the quarnel_assets library.
+list(APPEND GUI_IMGUI_SOURCES ${PROJECT_SOURCE_DIR}/gui/asset_viewer/asset_viewer.cpp
+     ${PROJECT_SOURCE_DIR}/gui/asset_viewer/asset_viewer_audio_tab.cpp)
 
 add_library(quarnel_frontend STATIC ${GUI_IMGUI_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(quarnel_frontend PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(quarnel_frontend PUBLIC quarnel_models quarnel_platform_model quarnel_snapshot quarnel_present
-                      quarnel_rewind quarnel_screenshot quarnel_imgui SDL2::SDL2)
+target_link_libraries(quarnel_frontend PUBLIC quarnel_models quarnel_assets quarnel_platform_model quarnel_snapshot
+                      quarnel_present quarnel_rewind quarnel_screenshot quarnel_imgui SDL2::SDL2)
 target_compile_options(quarnel_frontend PRIVATE ${QUARNEL_WARNINGS})
 
 # --- Executables -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "core/vexl.h"
+#include "gui/asset_viewer/asset_viewer.h"
 #include "gui/debug/debug_window.h"
 #include "gui/editors/editor_windows.h"
 #include "gui/linked/linked_window.h"
@@ -36,6 +37,7 @@ void menu_gui_draw(GBContext* ctx) {
     // windows opened from it.
     if (g_menu.show_about) menu_gui_draw_about();
     if (g_menu.show_controller) menu_gui_draw_controller(ctx);
+    asset_viewer_draw(ctx);
     if (ctx && ctx->crashed) menu_gui_draw_crash_notice();
 
     menu_gui_settings_frame_end();

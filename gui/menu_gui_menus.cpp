@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "core/vexl.h"
+#include "gui/asset_viewer/asset_viewer.h"
 #include "gui/games/game_rom.h"
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
@@ -13,9 +14,6 @@
 #include "platform/snapshot_slots.h"
 
 namespace {
-
-// Visibility of the asset viewer, which draws itself when it is open.
-bool g_asset_viewer_visible = false;
 
 // One radio-style submenu: the item whose value equals *value is ticked;
 // choosing an item stores its value.
@@ -135,8 +133,8 @@ void draw_tools_menu(GBContext* ctx) {
         show_ages_editor = false;
         editor_draft_ready = false;
     }
-    if (ImGui::MenuItem("Asset Viewer", nullptr, g_asset_viewer_visible)) {
-        g_asset_viewer_visible = !g_asset_viewer_visible;
+    if (ImGui::MenuItem("Asset Viewer", nullptr, asset_viewer_is_visible())) {
+        asset_viewer_set_visible(!asset_viewer_is_visible());
     }
     ImGui::EndMenu();
 }

@@ -6,7 +6,10 @@
 #include "platform/platform_sdl.h"
 
 #include "core/vexl.h"
+#include "gui/asset_viewer/asset_audio.h"
+#include "gui/asset_viewer/asset_viewer.h"
 #include "gui/menu_gui.h"
+#include "platform/audio_ring.h"
 #include "platform/imgui_backend.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"
@@ -184,6 +187,8 @@ int gb_platform_init(int scale) {
     g_scale = menu_gui_get_scale();
     g_filter_mode = 0;
     measure_menu_bar();
+    asset_viewer_init(g_renderer);
+    audio_ring_set_tap(asset_viewer_push_audio);
 
     SDL_SetWindowSize(g_window, g_scale * PRESENT_W, g_scale * PRESENT_H + g_menu_h);
     restore_window_size();
@@ -231,6 +236,7 @@ void gb_platform_shutdown() {
     if (g_joystick) SDL_JoystickClose(g_joystick);
     g_joystick = nullptr;
     platform_audio_close();
+    asset_viewer_shutdown();
     imgui_backend_shutdown();
     if (g_texture_2x) SDL_DestroyTexture(g_texture_2x);
     g_texture_2x = nullptr;

@@ -41,14 +41,14 @@ void platform_audio_close() {
     g_audio_device = 0;
 }
 
-// The asset viewer's recorder will receive every frame through the ring's
-// tap (audio_ring_set_tap); until it exists the tap stays empty.
 // Sample pairs over which the sound fades in after a silence (about 12 ms).
 static const uint32_t FADE_IN_FRAMES = 512;
 static uint32_t g_fade_in_left = 0;
 
 void platform_audio_fade_in() { g_fade_in_left = FADE_IN_FRAMES; }
 
+// The asset viewer's recorder receives every frame through the ring's tap,
+// installed at platform start-up.
 void on_audio_sample(GBContext*, int16_t left, int16_t right) {
     float volume = menu_gui_get_master_volume();
     if (g_fade_in_left > 0) volume *= 1.0f - float(g_fade_in_left--) / float(FADE_IN_FRAMES);

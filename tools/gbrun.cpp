@@ -7,6 +7,7 @@
 #include "core/frame_image.h"
 #include "core/ppu.h"
 #include "core/vexl.h"
+#include "gui/asset_viewer/asset_pictures.h"
 #include "gui/menu_gui_settings.h"
 #include "platform/extra_items/extra_items.h"
 #include "trace/hwtrace.h"
@@ -37,6 +38,10 @@ struct Options {
     const char* hwtrace = nullptr;
     const char* wav = nullptr;
     OracleGame extra_items = OracleGame::none;
+    const char* bmp_tiles = nullptr;
+    const char* bmp_bg = nullptr;
+    const char* bmp_window = nullptr;
+    const char* bmp_sprites = nullptr;
 };
 
 Verdict g_verdict = Verdict::None;
@@ -59,6 +64,10 @@ const char* USAGE =
     "  --wav FILE       record the sound as a 16-bit stereo WAV\n"
     "  --extra-items G  run the extra item engine of G (seasons or ages), taking\n"
     "                   a 1 MiB image for that game, with no controller attached\n"
+    "  --bmp-tiles FILE    write the tiles of VRAM bank 0 (BG palette 0) as a BMP\n"
+    "  --bmp-bg FILE       write the background tile map as a BMP\n"
+    "  --bmp-window FILE   write the window tile map as a BMP\n"
+    "  --bmp-sprites FILE  write the 40 OAM sprites as a BMP\n"
     "  --trace          log every instruction and the tick log to stderr\n";
 
 int usage_error(const char* message, const char* arg) {
@@ -72,6 +81,45 @@ bool parse_number(const char* text, double* out) {
     if (end == text || *end || !(v > 0) || v > 1e7) return false;
     *out = v;
     return true;
+}
+
+// Where the file name of a --bmp-* option goes; null for other arguments.
+const char** bmp_option(Options* o, const char* arg) {
+    if (!std::strcmp(arg, "--bmp-tiles")) return &o->bmp_tiles;
+    if (!std::strcmp(arg, "--bmp-bg")) return &o->bmp_bg;
+    if (!std::strcmp(arg, "--bmp-window")) return &o->bmp_window;
+    if (!std::strcmp(arg, "--bmp-sprites")) return &o->bmp_sprites;
+    return nullptr;
+}
+
+// The asset viewer's pictures of the machine as it is now, for each file
+// asked for. False when one could not be written.
+bool write_pictures(const Options& o, const GBContext* ctx) {
+    static uint32_t pixels[TILEMAP_SIZE * TILEMAP_SIZE];
+    const GBPPU* ppu = ctx->ppu;
+    bool ok = true;
+    auto write = [&](const char* path, int width, int height) {
+        if (write_bmp(path, pixels, width, height)) return;
+        std::fprintf(stderr, "gbrun: %s: cannot write the picture\n", path);
+        ok = false;
+    };
+    if (o.bmp_tiles) {
+        render_tile_sheet(ctx, ppu, 0, 0, false, pixels);
+        write(o.bmp_tiles, TILE_SHEET_W, TILE_SHEET_H);
+    }
+    if (o.bmp_bg) {
+        render_tilemap(ctx, ppu, bg_map_address(ppu), pixels);
+        write(o.bmp_bg, TILEMAP_SIZE, TILEMAP_SIZE);
+    }
+    if (o.bmp_window) {
+        render_tilemap(ctx, ppu, window_map_address(ppu), pixels);
+        write(o.bmp_window, TILEMAP_SIZE, TILEMAP_SIZE);
+    }
+    if (o.bmp_sprites) {
+        render_sprite_sheet(ctx, ppu, pixels);
+        write(o.bmp_sprites, SPRITE_SHEET_W, sprite_sheet_height(ppu));
+    }
+    return ok;
 }
 
 // Returns 0 when the options are usable, else the exit status.
@@ -94,6 +142,8 @@ int parse_options(int argc, char** argv, Options* o) {
             if (v && !std::strcmp(v, "seasons")) o->extra_items = OracleGame::seasons;
             else if (v && !std::strcmp(v, "ages")) o->extra_items = OracleGame::ages;
             else return usage_error("needs seasons or ages: ", arg);
+        } else if (const char** bmp = bmp_option(o, arg)) {
+            if (!(*bmp = value())) return usage_error("needs a file name: ", arg);
         } else if (!std::strcmp(arg, "--until-verdict")) {
             o->until_verdict = true;
         } else if (!std::strcmp(arg, "--regs")) {
@@ -269,6 +319,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gbrun: %s: cannot write the picture\n", o.ppm);
         status = 2;
     }
+    if (!write_pictures(o, ctx)) status = 2;
     if (o.bench)
         std::printf("emulated_seconds=%.3f wall_seconds=%.3f speed=%.1fx\n", emulated_seconds, wall,
                     wall > 0 ? emulated_seconds / wall : 0.0);

@@ -31,16 +31,6 @@ SDL_AUDIODRIVER=dummy ./quarnel-dev --game ages --rom ages.gb >player.out 2>play
 app_pid=$!
 xvfb_wait_window "$title"
 
-click() {
-  geometry
-  xdotool mousemove $((WX + $1)) $((WY + $2))
-  sleep 0.1
-  xdotool mousemove $((WX + $1 + 1)) $((WY + $2))
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
-
 # Places for the window's first-use position in a 1000 x 700 window.
 X_COMBO="400 245" SHOVEL_ROW="300 337" START_KEY_2="602 576"
 

@@ -45,16 +45,6 @@ greenness() {  # shot x y w h: how much greener than red (a title bar: > 0.1)
 between() {  # value low high
   awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'
 }
-# ImGui sees the pointer only after it has moved over the item.
-click() {
-  geometry
-  xdotool mousemove $((WX + $1)) $((WY + $2))
-  sleep 0.1
-  xdotool mousemove $((WX + $1 + 1)) $((WY + $2))
-  sleep 0.2
-  xdotool click 1
-  sleep 0.5
-}
 
 # The entry line's first character, left of the Linked Game window: white
 # while the line is empty, the glyph's pattern once filled.

@@ -62,18 +62,6 @@ between() {  # value low high
   awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'
 }
 
-# ImGui sees the pointer only after it has moved over the item, so it moves
-# twice before clicking.
-click() {
-  geometry
-  xdotool mousemove $((WX + $1)) $((WY + $2))
-  sleep 0.1
-  xdotool mousemove $((WX + $1 + 1)) $((WY + $2))
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
-
 # A at the keyboard's Z, held long enough for a frame to see it.
 press_a() {
   xdotool keydown z

@@ -6,48 +6,17 @@
 // which one is shown lives in high RAM.
 //
 //   platform_toggle_rom OUT.gb
-#include <cstdint>
+#include "rom_code.h"
+
 #include <cstdio>
-#include <initializer_list>
-#include <vector>
-
-namespace {
-
-struct Code {
-    std::vector<uint8_t>& rom;
-    size_t at;
-    void emit(std::initializer_list<uint8_t> bytes) {
-        for (uint8_t b : bytes) rom[at++] = b;
-    }
-    // JR with condition opcode `op` back or forward to `target`.
-    void jr(uint8_t op, size_t target) {
-        const long offset = long(target) - long(at + 2);
-        emit({op, uint8_t(int8_t(offset))});
-    }
-};
-
-constexpr uint8_t JR = 0x18, JR_NZ = 0x20, JR_Z = 0x28;
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: platform_toggle_rom OUT.gb\n");
         return 2;
     }
-    std::vector<uint8_t> rom(0x8000, 0);
-    Code c{rom, 0x100};
-    c.emit({0x00, 0xC3, 0x50, 0x01});  // nop; jp 0x0150
-
-    const char title[] = "SLOTTEST";
-    for (size_t i = 0; title[i]; ++i) rom[0x134 + i] = uint8_t(title[i]);
-    rom[0x143] = 0x80;  // colour-enabled
-    rom[0x147] = 0x00;  // ROM only
-    rom[0x148] = 0x00;  // 32 KiB
-    rom[0x149] = 0x00;  // no cartridge RAM
-    uint8_t sum = 0;
-    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
-    rom[0x14D] = sum;
+    std::vector<uint8_t> rom = colour_rom_image("SLOTTEST");
+    Code c{rom, 0x150};
 
     // Background palette 0 (colour numbers 0-3) as RGB555 words: four greys
     // from white to black, or all black.
@@ -112,11 +81,5 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool ok = std::fwrite(rom.data(), 1, rom.size(), f) == rom.size();
-    return std::fclose(f) == 0 && ok ? 0 : 1;
+    return write_rom_file(argv[1], rom);
 }

@@ -7,6 +7,7 @@
 #   xvfb_wait_window T   wait for the window titled T, focus it, set win
 #   geometry             WX WY WW WH of that window's client area
 #   shot FILE            screenshot of the client area
+#   click X Y            left click at (X, Y) of the client area
 # The test sets app_pid when it starts the player.
 
 xvfb_require_tools() {
@@ -64,4 +65,16 @@ geometry() {
 shot() {
   geometry
   import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$1"
+}
+
+# ImGui sees the pointer only after it has moved over the item, so it moves
+# twice before clicking.
+click() {
+  geometry
+  xdotool mousemove $((WX + $1)) $((WY + $2))
+  sleep 0.1
+  xdotool mousemove $((WX + $1 + 1)) $((WY + $2))
+  sleep 0.2
+  xdotool click 1
+  sleep 0.5
 }

@@ -1,0 +1,57 @@
+// Sound history and WAV recording for the asset viewer.
+#include "gui/asset_viewer/asset_audio.h"
+
+#include "audio/wav_writer.h"
+
+#include <cstdio>
+
+namespace {
+
+int16_t g_wave_left[AUDIO_HISTORY_FRAMES];
+int16_t g_wave_right[AUDIO_HISTORY_FRAMES];
+int g_wave_pos = 0;
+
+WavWriter* g_wav_file = nullptr;
+
+double seconds(uint32_t frames) { return double(frames) / RECORDING_RATE; }
+
+void end_recording(const char* how) {
+    uint32_t frames = 0;
+    wav_writer_close(g_wav_file, &frames);
+    g_wav_file = nullptr;
+    std::fprintf(stderr, "[ASSET] Recording stopped%s: %u samples (%.1f sec)\n", how, frames, seconds(frames));
+}
+
+}  // namespace
+
+void asset_viewer_push_audio(int16_t left, int16_t right) {
+    g_wave_left[g_wave_pos] = left;
+    g_wave_right[g_wave_pos] = right;
+    g_wave_pos = (g_wave_pos + 1) % AUDIO_HISTORY_FRAMES;
+    if (!g_wav_file) return;
+    bool ok = wav_writer_add(g_wav_file, left, right);
+    if (ok && wav_writer_frames(g_wav_file) % RECORDING_RATE == 0) ok = wav_writer_sync(g_wav_file);
+    if (!ok) end_recording(" (write failed)");
+}
+
+void asset_audio_history(int i, int16_t* left, int16_t* right) {
+    const int slot = (g_wave_pos + i) % AUDIO_HISTORY_FRAMES;
+    *left = g_wave_left[slot];
+    *right = g_wave_right[slot];
+}
+
+bool asset_recording_start(const char* path) {
+    if (g_wav_file) return true;
+    g_wav_file = wav_writer_open(path, RECORDING_RATE);
+    if (!g_wav_file) return false;
+    std::fprintf(stderr, "[ASSET] Recording started: %s\n", path);
+    return true;
+}
+
+void asset_recording_stop() {
+    if (g_wav_file) end_recording("");
+}
+
+bool asset_recording_active() { return g_wav_file != nullptr; }
+
+uint32_t asset_recording_frames() { return wav_writer_frames(g_wav_file); }
