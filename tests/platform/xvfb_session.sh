@@ -41,6 +41,9 @@ xvfb_start() {
   for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.1; done
   [ -s display.txt ] || fail "Xvfb did not start"
   export DISPLAY=:$(cat display.txt)
+  # Mesa's GL renderer on the virtual display can stall for minutes when the
+  # machine is busy; SDL's software renderer draws the same pixels.
+  export SDL_RENDER_DRIVER=software
 }
 
 # A busy machine can take a while to bring the player's window up.
