@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -171,9 +172,15 @@ std::vector<Pattern> patterns() {
 
 } // namespace
 
+// Each pattern's image is also left in the test temp directory
+// (idle_NAME.gbc) for benchmarks with gbrun.
 TEST(IdleSkip, WaitingPatternsGiveTheSameMachineWithSkippingOnAndOff) {
     for (const Pattern& p : patterns()) {
         SCOPED_TRACE(p.name);
+        if (FILE* f = std::fopen((::testing::TempDir() + "idle_" + p.name + ".gbc").c_str(), "wb")) {
+            std::fwrite(p.rom.data(), 1, p.rom.size(), f);
+            std::fclose(f);
+        }
         const Outcome on = run(p.rom, true, 60, p.joypad);
         const Outcome off = run(p.rom, false, 60, p.joypad);
         expect_same(on, off);
