@@ -17,7 +17,15 @@ constexpr int CACHE_SIZE = 64;
 
 enum : uint8_t { UNKNOWN, LOOP, NOT_A_LOOP };
 
-// What was learned about the code at one loop address.
+// The registers and `pc` after one instruction of a pass.
+struct StepState {
+    uint8_t a, b, c, d, e, h, l;
+    uint8_t flag_z, flag_n, flag_h, flag_c;
+    uint16_t pc;
+};
+
+// What was learned about the code at one loop address, and (filled by each
+// look at a pass) what one pass does now.
 struct IdleLoop {
     uint16_t entry;
     uint8_t state;
@@ -28,6 +36,10 @@ struct IdleLoop {
     uint16_t pass_cycles;
     uint8_t code[MAX_CODE];   // the bytes it was learned from
     uint8_t costs[MAX_STEPS]; // each instruction's tick in one pass
+    StepState after[MAX_STEPS];
+    uint8_t reads;
+    uint16_t read_addr[MAX_STEPS];
+    uint8_t read_value[MAX_STEPS];
 };
 
 } // namespace
@@ -46,6 +58,15 @@ namespace {
 
 bool double_speed(const GBContext* ctx) { return ctx->io[IO_KEY1] & 0x80; }
 
+uint32_t cycles_to_overflow(const GBContext* ctx) {
+    const uint8_t tac = ctx->io[IO_TAC];
+    if (!(tac & 0x04)) return UINT32_MAX;
+    // TIMA overflows at the (256 - TIMA)th falling edge of the divider bit.
+    const uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
+    const uint32_t first = period - (ctx->div_counter & (period - 1));
+    return first + (0xFFu - ctx->io[IO_TIMA]) * period;
+}
+
 // CPU cycles from now to the first moment anything a waiting program can see
 // may change: the picture unit's next mode change (with the LCD off, the end
 // of the frame's time), the timer's next overflow, the end of a speed-switch
@@ -60,14 +81,8 @@ uint32_t quiet_span(const GBContext* ctx) {
         const uint32_t budget = gb_frame_budget(ctx);
         span = ctx->frame_cycles < budget ? budget - ctx->frame_cycles : 0;
     }
-    const uint8_t tac = ctx->io[IO_TAC];
-    if (tac & 0x04) {
-        // TIMA overflows at the (256 - TIMA)th falling edge of the divider bit.
-        const uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
-        const uint32_t first = period - (ctx->div_counter & (period - 1));
-        const uint32_t overflow = first + (0xFFu - ctx->io[IO_TIMA]) * period;
-        if (overflow < span) span = overflow;
-    }
+    const uint32_t overflow = cycles_to_overflow(ctx);
+    if (overflow < span) span = overflow;
     if (ctx->speed_switch_cycles > 0 && uint32_t(ctx->speed_switch_cycles) < span)
         span = uint32_t(ctx->speed_switch_cycles);
     return span;
@@ -190,9 +205,14 @@ bool run_pass(GBContext* ctx, IdleLoop& loop, bool learn) {
         *out = loop.code[at++];
         return true;
     };
+    loop.reads = 0;
     auto data = [&](uint16_t addr) -> uint8_t {
         if (!readable_while_waiting(addr)) readable = false;
-        return readable ? gb_read8(ctx, addr) : 0;
+        if (!readable) return 0;
+        const uint8_t value = gb_read8(ctx, addr);
+        loop.read_addr[loop.reads] = addr;
+        loop.read_value[loop.reads++] = value;
+        return value;
     };
     uint8_t lo = 0, hi = 0;
     int steps = 0;
@@ -274,6 +294,8 @@ bool run_pass(GBContext* ctx, IdleLoop& loop, bool learn) {
             break;
         }
         if (!readable) return false;
+        loop.after[steps] = {s->a, s->b, s->c, s->d, s->e, s->h, s->l, s->flag_z, s->flag_n, s->flag_h, s->flag_c,
+                             closed ? loop.entry : uint16_t(loop.entry + at)};
         loop.costs[steps++] = uint8_t(cost);
         cycles += cost;
     }
@@ -281,6 +303,56 @@ bool run_pass(GBContext* ctx, IdleLoop& loop, bool learn) {
     loop.steps = uint8_t(steps);
     loop.pass_cycles = uint16_t(cycles);
     return same_registers(s, ctx);
+}
+
+void enter_step(GBContext* ctx, const StepState& s) {
+    ctx->a = s.a; ctx->b = s.b; ctx->c = s.c; ctx->d = s.d; ctx->e = s.e; ctx->h = s.h; ctx->l = s.l;
+    ctx->flag_z = s.flag_z; ctx->flag_n = s.flag_n; ctx->flag_h = s.flag_h; ctx->flag_c = s.flag_c;
+    ctx->pc = s.pc;
+}
+
+bool reads_unchanged(GBContext* ctx, const IdleLoop& loop) {
+    for (int i = 0; i < loop.reads; ++i)
+        if (gb_read8(ctx, loop.read_addr[i]) != loop.read_value[i]) return false;
+    return true;
+}
+
+// Runs the loop's passes without executing them, from a pass boundary. Between
+// the machine's events its ticks only add to counters; each event (a picture
+// unit mode change, a sound sample or sequencer step, a timer overflow, the
+// end of the frame's time) is ticked in the instruction it falls in, with the
+// registers and `pc` as they stand there. The skip stops right after an event
+// that asks the block to yield or changes anything the loop reads: true when
+// the block goes on from there (mid-pass), false when it ends (the event fell
+// on the closing jump, or a yield).
+bool skip_passes(GBContext* ctx, const IdleLoop& loop, uint64_t* instructions) {
+    const uint32_t pass = loop.pass_cycles;
+    const StepState start = loop.after[loop.steps - 1];  // the closing jump leaves the pass-start state
+    uint32_t pos = 0;  // cycles since the first skipped pass began, at an instruction's end
+    for (;;) {
+        const uint32_t due = ctx->event_countdown < 1 ? 1 : uint32_t(ctx->event_countdown);
+        const uint32_t overflow = cycles_to_overflow(ctx);
+        const uint32_t at = pos + (due < overflow ? due : overflow);
+        // The instruction whose tick reaches the event: the first to end at or after it.
+        const uint32_t n = (at - 1) / pass;
+        uint32_t tick_start = n * pass;
+        int i = 0;
+        while (tick_start + loop.costs[i] < at) tick_start += loop.costs[i++];
+        if (tick_start > pos) vexl_advance_quiet(ctx, tick_start - pos);
+        enter_step(ctx, loop.after[i]);
+        gb_tick_inline(ctx, loop.costs[i]);
+        vexl_idle_skipped_cycles += tick_start + loop.costs[i] - pos;
+        pos = tick_start + loop.costs[i];
+        const bool stop = ctx->yield_requested || !reads_unchanged(ctx, loop) || pos > (1u << 22);
+        if (!stop) continue;
+        *instructions += uint64_t(n) * loop.steps + i + 1;
+        // Every pass begun here is one dispatch of the loop's block, with the
+        // registers it starts from.
+        GBContext at_start = *ctx;
+        enter_step(&at_start, start);
+        for (uint32_t k = 0; k <= n && k < 32; ++k) vexl_dtrace_record(&at_start);
+        return !ctx->yield_requested && i != loop.steps - 1;
+    }
 }
 
 bool code_unchanged(GBContext* ctx, const IdleLoop& loop) {
@@ -291,15 +363,15 @@ bool code_unchanged(GBContext* ctx, const IdleLoop& loop) {
 
 } // namespace
 
-void gb_idle_skip_loop(GBContext* ctx, uint16_t entry, uint64_t* instructions) {
-    if (!ctx->idle || ctx->yield_requested || ctx->trace_active || !can_skip(ctx)) return;
+bool gb_idle_skip_loop(GBContext* ctx, uint16_t entry, uint64_t* instructions) {
+    if (!ctx->idle || ctx->yield_requested || ctx->trace_active || !can_skip(ctx)) return false;
     IdleLoop& loop = ctx->idle->loops[(entry ^ entry >> 6) & (CACHE_SIZE - 1)];
     if (loop.entry != entry || loop.state == UNKNOWN) {
         loop = IdleLoop{};
         loop.entry = entry;
     } else if (loop.state == NOT_A_LOOP && loop.retry_in > 0) {
         --loop.retry_in;
-        return;
+        return false;
     } else if (loop.state == LOOP && !code_unchanged(ctx, loop)) {
         // The code was written since it was learned: forget it.
         loop.state = UNKNOWN;
@@ -310,16 +382,9 @@ void gb_idle_skip_loop(GBContext* ctx, uint16_t entry, uint64_t* instructions) {
         loop.state = NOT_A_LOOP;
         loop.backoff = uint8_t(loop.backoff < 32 ? loop.backoff * 2 + 1 : 63);
         loop.retry_in = loop.backoff;
-        return;
+        return false;
     }
     loop.state = LOOP;
     loop.backoff = 0;
-
-    const uint32_t span = quiet_span(ctx);
-    if (span <= loop.pass_cycles) return;
-    const uint32_t passes = (span - 1) / loop.pass_cycles;
-    advance_passes(ctx, passes, loop.costs, loop.pass_cycles);
-    *instructions += uint64_t(passes) * loop.steps;
-    // Each pass is one dispatch of the same block with the same registers.
-    for (uint32_t i = 0; i < passes && i < 32; ++i) vexl_dtrace_record(ctx);
+    return skip_passes(ctx, loop, instructions);
 }

@@ -223,10 +223,12 @@ struct InstructionCount {
 };
 
 // A block that jumps back to its own start may be a busy-wait loop; the idle
-// skip looks (the work RAM reports must come out as they would).
-inline void loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
-    if (vexl_skip_idle && !ctx->yield_requested && (entry < 0xC000 || entry >= 0xFE00 || g_wram_exec_count >= 20))
-        gb_idle_skip_loop(ctx, entry, &executed->n);
+// skip looks (the work RAM reports must come out as they would). True when
+// the block goes on, in the middle of a pass.
+inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
+    return vexl_skip_idle && !ctx->yield_requested &&
+           (entry < 0xC000 || entry >= 0xFE00 || g_wram_exec_count >= 20) &&
+           gb_idle_skip_loop(ctx, entry, &executed->n);
 }
 
 // DIAGNOSTICS: an instruction limit or the register trace is on, so every
@@ -373,7 +375,7 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             ctx->pc = target;
             gb_tick_inline(ctx, cost);
-            if (!DIAGNOSTICS && target == entry) loop_closed(ctx, entry, &executed);
+            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0x20: case 0x28: case 0x30: case 0x38: {
@@ -383,7 +385,7 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             ctx->pc = target;
             gb_tick_inline(ctx, cost + 4);
-            if (!DIAGNOSTICS && target == entry) loop_closed(ctx, entry, &executed);
+            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0xC3: {
@@ -391,7 +393,7 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             ctx->pc = target;
             gb_tick_inline(ctx, cost);
-            if (!DIAGNOSTICS && target == entry) loop_closed(ctx, entry, &executed);
+            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
@@ -400,7 +402,7 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             ctx->pc = target;
             gb_tick_inline(ctx, cost + 4);
-            if (!DIAGNOSTICS && target == entry) loop_closed(ctx, entry, &executed);
+            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0xE9:

@@ -62,9 +62,10 @@ void vexl_advance_quiet(GBContext* ctx, uint32_t n);
 // before anything that could wake it may change; false when none can.
 bool gb_idle_skip_halted(GBContext* ctx);
 // A block that started at `entry` has just jumped back to it: if it is a
-// busy-wait loop, skips the whole passes that fit before anything it reads
-// may change (adding their instructions to `instructions`).
-void gb_idle_skip_loop(GBContext* ctx, uint16_t entry, uint64_t* instructions);
+// busy-wait loop, skips its passes up to the first event that changes
+// anything it reads or asks for a yield (adding their instructions to
+// `instructions`). True when the block goes on at `pc`, in mid-pass.
+bool gb_idle_skip_loop(GBContext* ctx, uint16_t entry, uint64_t* instructions);
 // Cycles the idle skip has jumped over in this process (a test seam).
 extern uint64_t vexl_idle_skipped_cycles;
 GBIdleCache* gb_idle_cache_create();

@@ -8,6 +8,7 @@
 #include "core/vexl.h"
 #include "core/vexl_internal.h"
 #include "tests/support/test_machine.h"
+#include "trace/hwtrace.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ struct Outcome {
     std::vector<int16_t> samples;
     std::vector<uint32_t> hashes;
     std::vector<uint8_t> state;  // registers, counters, memory, device records
+    std::string trace;           // the hardware trace: every line, and the registers at each VBlank
     uint64_t instructions = 0;
     uint64_t skipped = 0;
 };
@@ -81,6 +83,8 @@ Outcome run(const std::vector<uint8_t>& rom, bool skip, int frames, bool joypad 
     TestMachine m(rom, &cb);
     for (int i = 0; i < 0x2000; ++i) m->vram[i] = uint8_t(i * 13 + 5);
     if (prepare) prepare(m.ctx);
+    const std::string trace_path = ::testing::TempDir() + "idle_skip_trace.txt";
+    hwtrace_init(trace_path.c_str());
     vexl_skip_idle = skip;
     const uint64_t instructions = vexl_instruction_count;
     const uint64_t skipped = vexl_idle_skipped_cycles;
@@ -92,6 +96,13 @@ Outcome run(const std::vector<uint8_t>& rom, bool skip, int frames, bool joypad 
         if (joypad && frame % 3 == 0) m->io[IO_IF] |= 0x10;
     }
     vexl_skip_idle = true;
+    hwtrace_close();
+    if (FILE* f = std::fopen(trace_path.c_str(), "rb")) {
+        char buffer[65536];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) o.trace.append(buffer, got);
+        std::fclose(f);
+    }
     o.instructions = vexl_instruction_count - instructions;
     o.skipped = vexl_idle_skipped_cycles - skipped;
     gb_sync_devices(m.ctx);
@@ -115,6 +126,7 @@ void expect_same(const Outcome& on, const Outcome& off) {
     EXPECT_EQ(on.samples.size(), off.samples.size());
     EXPECT_TRUE(on.samples == off.samples);
     EXPECT_TRUE(on.state == off.state);
+    EXPECT_TRUE(on.trace == off.trace);
     EXPECT_EQ(on.instructions, off.instructions);
 }
 
@@ -158,6 +170,12 @@ std::vector<Pattern> patterns() {
                                           0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0, 0x43, 0x18, 0xEF},
                                          FLAG_HANDLER),
          true},
+        // The same, keeping LY in B on each pass; B is stored after the wait,
+        // so a pass resumed in its middle must have the registers it had there.
+        {"poll_vblank_flag_keeping_ly", pattern_rom({0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0xF0, 0x44, 0x47, 0xF0, 0x80, 0xA7,
+                                                     0x28, 0xF8, 0xAF, 0xE0, 0x80, 0x78, 0xE0, 0x83, 0x18, 0xF0},
+                                                    FLAG_HANDLER),
+         true},
         // Wait for STAT mode 1, scroll, wait for it to end.
         {"poll_stat", pattern_rom({0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x20, 0xF8, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0,
                                    0x43, 0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x28, 0xF8, 0x18, 0xE7}),
@@ -191,7 +209,10 @@ TEST(IdleSkip, WaitingPatternsGiveTheSameMachineWithSkippingOnAndOff) {
             EXPECT_EQ(on.skipped, 0u);
         EXPECT_GT(on.samples.size(), 60u * 700 * 2);
         // The program really runs: the picture moves (the LCD-off one has none).
-        if (std::string(p.name) != "jr_to_self_lcd_off") EXPECT_NE(on.hashes[10], on.hashes.back());
+        if (std::string(p.name) != "jr_to_self_lcd_off") {
+            EXPECT_NE(on.hashes[10], on.hashes.back());
+            EXPECT_GT(on.trace.size(), 60u * 144 * 60);
+        }
     }
 }
 
