@@ -1,8 +1,11 @@
 // Idle time skipped exactly. A halted CPU and a busy-wait loop only wait for
-// something to change; until the next moment anything they can see may
-// change, ticking them pass by pass only adds to counters. Both are advanced
-// here over whole ticks or passes, ending where the stepped machine would
-// still be waiting: the pass that sees the change runs at the same cycle.
+// something to change; between the machine's events, ticking them only adds
+// to counters. A halted CPU advances over whole 4-cycle ticks up to the next
+// moment anything that could wake it may change. A busy-wait loop's passes
+// are not executed: each event is ticked in the instruction it falls in, with
+// the registers there, and the first event that changes what the loop reads
+// (or asks for a yield) hands it back to the interpreter in that very place,
+// so the pass that sees the change runs at the same cycle it would have.
 #include "core/ppu.h"
 #include "core/vexl.h"
 #include "core/vexl_internal.h"
@@ -364,7 +367,8 @@ bool code_unchanged(GBContext* ctx, const IdleLoop& loop) {
 } // namespace
 
 bool gb_idle_skip_loop(GBContext* ctx, uint16_t entry, uint64_t* instructions) {
-    if (!ctx->idle || ctx->yield_requested || ctx->trace_active || !can_skip(ctx)) return false;
+    if (!ctx->idle || ctx->yield_requested || ctx->trace_active || ctx->speed_switch_cycles > 0 || !can_skip(ctx))
+        return false;
     IdleLoop& loop = ctx->idle->loops[(entry ^ entry >> 6) & (CACHE_SIZE - 1)];
     if (loop.entry != entry || loop.state == UNKNOWN) {
         loop = IdleLoop{};
