@@ -83,7 +83,9 @@ Outcome run(const std::vector<uint8_t>& rom, bool skip, int frames, bool joypad 
     TestMachine m(rom, &cb);
     for (int i = 0; i < 0x2000; ++i) m->vram[i] = uint8_t(i * 13 + 5);
     if (prepare) prepare(m.ctx);
-    const std::string trace_path = ::testing::TempDir() + "idle_skip_trace.txt";
+    // CTest runs the tests of this file side by side: one trace file each.
+    const std::string trace_path =
+        ::testing::TempDir() + "idle_skip_trace_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     hwtrace_init(trace_path.c_str());
     vexl_skip_idle = skip;
     const uint64_t instructions = vexl_instruction_count;
