@@ -181,10 +181,12 @@ void report_vram_crash(GBContext* ctx) {
 enum class Where { Execute, Return };
 
 // Checks where `pc` points before a fetch; code outside ROM is unusual.
+// Code in the echo area runs as the work RAM it mirrors but keeps its own
+// addresses, as on the hardware: a slide through work RAM goes on into the
+// echo area and ends at the objects' memory.
 Where check_pc(GBContext* ctx) {
-    if (ctx->pc >= 0xE000 && ctx->pc < 0xFE00) ctx->pc = uint16_t(ctx->pc - 0x2000);
     uint16_t pc = ctx->pc;
-    if (pc >= 0xC000 && pc < 0xE000) {
+    if (pc >= 0xC000 && pc < 0xFE00) {
         report_wram_exec(ctx);
         return Where::Execute;
     }
@@ -213,8 +215,6 @@ void report_limit() {
     std::exit(0);
 }
 
-
-
 // Counts a block's instructions in a register and adds them to the global
 // count when the block ends.
 struct InstructionCount {
@@ -222,12 +222,23 @@ struct InstructionCount {
     ~InstructionCount() { vexl_instruction_count += n; }
 };
 
+// A block that jumps back to its own start may be a busy-wait loop; the idle
+// skip looks (the work RAM reports must come out as they would). True when
+// the block goes on, in the middle of a pass.
+inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
+    return vexl_skip_idle && !ctx->yield_requested &&
+           (entry < 0xC000 || entry >= 0xFE00 || g_wram_exec_count >= 20) &&
+           gb_idle_skip_loop(ctx, entry, &executed->n);
+}
+
 // DIAGNOSTICS: an instruction limit or the register trace is on, so every
 // instruction is checked and counted one by one; otherwise neither test is
 // made per instruction.
+
 template <bool DIAGNOSTICS>
 int interpret_block(GBContext* ctx) {
     InstructionCount executed;
+    const uint16_t entry = ctx->pc;
     for (;;) {
         if (ctx->rom_bank == 6 && (ctx->pc == 0x48C1 || ctx->pc == 0x4922) && gb_independent_sword_before_update(ctx))
             return 0;
@@ -244,7 +255,7 @@ int interpret_block(GBContext* ctx) {
                          ctx->pc, ctx->a, ctx->b, ctx->c, ctx->d, ctx->e, ctx->h, ctx->l, ctx->sp, gb_hl(ctx));
         if (ctx->pc >= 0x8000) {
             // Work RAM code is allowed; only its first reports cost a call.
-            if (ctx->pc >= 0xC000 && ctx->pc < 0xE000) {
+            if (ctx->pc >= 0xC000 && ctx->pc < 0xFE00) {
                 if (g_wram_exec_count < 20 && ctx->pc != g_last_wram_pc) report_wram_exec(ctx);
             } else if (check_pc(ctx) == Where::Return) {
                 return 0;
@@ -364,6 +375,7 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             ctx->pc = target;
             gb_tick_inline(ctx, cost);
+            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0x20: case 0x28: case 0x30: case 0x38: {
@@ -373,6 +385,7 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             ctx->pc = target;
             gb_tick_inline(ctx, cost + 4);
+            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0xC3: {
@@ -380,6 +393,7 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             ctx->pc = target;
             gb_tick_inline(ctx, cost);
+            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
@@ -388,6 +402,7 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             ctx->pc = target;
             gb_tick_inline(ctx, cost + 4);
+            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0xE9:

@@ -9,6 +9,7 @@
 struct GBPPU;
 struct GBAudio;
 struct GBContext;
+struct GBIdleCache;
 
 // Nine entries the front end hands to the core. An empty entry means "not
 // provided"; the core tests every entry before calling it.
@@ -101,6 +102,11 @@ struct GBContext {
     // state; 0 and 0 are always safe (gb_run_frame resets them).
     int32_t event_countdown;
     uint32_t audio_pending;
+
+    // What the idle skip has learned about busy-wait loops, by loop address;
+    // null (a context not made by gb_context_create) means loops are not
+    // skipped. Derived state, never part of a snapshot.
+    GBIdleCache* idle;
 };
 
 constexpr uint32_t GB_CPU_HZ = 4194304;
@@ -126,6 +132,10 @@ extern uint64_t vexl_instruction_limit;   // 0 = no limit
 extern uint64_t vexl_instruction_count;
 extern bool vexl_trace_enabled;
 extern char* vexl_trace_filename;
+// Idle time skipped exactly: a halted CPU and a busy-wait loop jump to the
+// next moment anything they can see may change (on by default; off gives
+// the same machine one instruction at a time, for tests and benchmarks).
+extern bool vexl_skip_idle;
 
 // Called when the program executes LD B,B (0x40), the test programs'
 // software breakpoint; null (the default) makes it a plain no-op.

@@ -3,6 +3,7 @@
 #include "audio/audio.h"
 #include "core/ppu.h"
 #include "core/vexl.h"
+#include "core/vexl_internal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,7 @@ GBContext* gb_context_create(const void* /*config*/) {
     }
     ppu_init(ctx->ppu);
     ctx->audio = gb_audio_create();
+    ctx->idle = gb_idle_cache_create();  // without it loops are simply not skipped
     gb_context_reset(ctx, true);
 
     if (vexl_trace_filename) {
@@ -225,6 +227,7 @@ void gb_context_destroy(GBContext* ctx) {
     std::free(ctx->eram);
     std::free(ctx->ppu);
     if (ctx->audio) gb_audio_destroy(ctx->audio);
+    gb_idle_cache_destroy(ctx->idle);
     std::free(ctx->rom);
     std::free(ctx);
 }

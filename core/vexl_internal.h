@@ -38,6 +38,39 @@ inline void gb_events_changed(GBContext* ctx) { ctx->event_countdown = 0; }
 // same machine.
 extern bool vexl_step_devices_every_tick;
 
+// With the LCD off no VBlank ends the frame; it ends after a frame's worth of
+// time instead (70224 cycles, twice that in double speed), counted from the
+// start of the frame.
+constexpr uint32_t GB_FRAME_CYCLES = 70224;
+inline bool gb_lcd_on(const GBContext* ctx) { return ctx->ppu && (ctx->ppu->lcdc & 0x80); }
+inline uint32_t gb_frame_budget(const GBContext* ctx) {
+    return (ctx->io[IO_KEY1] & 0x80) ? GB_FRAME_CYCLES * 2 : GB_FRAME_CYCLES;
+}
+inline bool gb_frame_time_up(const GBContext* ctx) {
+    return !gb_lcd_on(ctx) && ctx->frame_cycles >= gb_frame_budget(ctx);
+}
+
+// Adds one dispatch to the history ring, as each block's step does.
+void vexl_dtrace_record(const GBContext* ctx);
+
+// Advances time by n cycles of ticks in which nothing happens: no device
+// event, no timer overflow, no end of the speed-switch pause, no OAM
+// transfer, no diagnostics. Leaves the machine exactly as those ticks would.
+void vexl_advance_quiet(GBContext* ctx, uint32_t n);
+
+// The idle skip. A halted CPU: advances by as many 4-cycle ticks as pass
+// before anything that could wake it may change; false when none can.
+bool gb_idle_skip_halted(GBContext* ctx);
+// A block that started at `entry` has just jumped back to it: if it is a
+// busy-wait loop, skips its passes up to the first event that changes
+// anything it reads or asks for a yield (adding their instructions to
+// `instructions`). True when the block goes on at `pc`, in mid-pass.
+bool gb_idle_skip_loop(GBContext* ctx, uint16_t entry, uint64_t* instructions);
+// Cycles the idle skip has jumped over in this process (a test seam).
+extern uint64_t vexl_idle_skipped_cycles;
+GBIdleCache* gb_idle_cache_create();
+void gb_idle_cache_destroy(GBIdleCache* cache);
+
 // The rare parts of a tick, out of line.
 [[gnu::cold]] void vexl_tick_diagnostics(GBContext* ctx);
 void vexl_tick_clock_seconds(GBContext* ctx);

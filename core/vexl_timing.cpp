@@ -14,6 +14,7 @@ uint64_t vexl_instruction_limit = 0;
 uint64_t vexl_instruction_count = 0;
 bool vexl_trace_enabled = false;
 bool vexl_step_devices_every_tick = false;
+bool vexl_skip_idle = true;
 char* vexl_trace_filename = nullptr;
 
 namespace {
@@ -29,8 +30,6 @@ struct DispatchEntry {
 };
 DispatchEntry g_dtrace[32];
 int g_dtrace_idx = 0;
-
-constexpr uint32_t FRAME_DOTS = 70224;
 
 bool double_speed(const GBContext* ctx) { return ctx->io[IO_KEY1] & 0x80; }
 
@@ -152,16 +151,18 @@ void vexl_tick_speed_switch(GBContext* ctx, uint32_t n) {
 
 namespace {
 
-// CPU cycles until the picture unit's next mode change or the sound chip's
-// next sample or frame-sequencer step, whichever comes first.
+// CPU cycles until the picture unit's next mode change (with the LCD off:
+// the end of the frame's time) or the sound chip's next sample or
+// frame-sequencer step, whichever comes first.
 int32_t cycles_to_next_event(const GBContext* ctx) {
-    constexpr uint32_t FAR = 1u << 24;
     const int shift = double_speed(ctx) ? 1 : 0;
-    uint32_t next = FAR;
-    const GBPPU* ppu = ctx->ppu;
-    if (ppu && (ppu->lcdc & 0x80)) {
-        const uint32_t left = ppu_dots_left(ppu);
+    uint32_t next;
+    if (gb_lcd_on(ctx)) {
+        const uint32_t left = ppu_dots_left(ctx->ppu);
         next = left ? left << shift : 1;
+    } else {
+        const uint32_t budget = gb_frame_budget(ctx);
+        next = ctx->frame_cycles < budget ? budget - ctx->frame_cycles : 1;
     }
     const GBAudio* audio = ctx->audio;
     if (audio && (audio->nr52 & 0x80)) {
@@ -195,6 +196,31 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles) {
         gb_audio_step(ctx, chip_cycles);
     }
     ctx->event_countdown = vexl_step_devices_every_tick ? 1 : cycles_to_next_event(ctx);
+    // Whatever the code does (a slide of instructions with no jump, say), a
+    // block yields once the frame's time is up with the LCD off.
+    if (gb_frame_time_up(ctx)) ctx->yield_requested = 1;
+}
+
+void vexl_advance_quiet(GBContext* ctx, uint32_t n) {
+    ctx->cycles += n;
+    ctx->frame_cycles += n;
+    if (uint8_t(ctx->cart_type - 0x0F) < 2 && ctx->rtc_running) {
+        ctx->rtc_cycle_accumulator += n;
+        if (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) vexl_tick_clock_seconds(ctx);
+    }
+    const uint16_t old = ctx->div_counter;
+    ctx->div_counter = uint16_t(old + n);
+    ctx->io[IO_DIV] = uint8_t(ctx->div_counter >> 8);
+    const uint8_t tac = ctx->io[IO_TAC];
+    if (tac & 0x04) {
+        // The caller stops short of an overflow, so the edges only count up.
+        const uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
+        const uint32_t first = period - (old & (period - 1));
+        if (first <= n) ctx->io[IO_TIMA] = uint8_t(ctx->io[IO_TIMA] + (n - first) / period + 1);
+    }
+    ctx->event_countdown -= int32_t(n);
+    ctx->audio_pending += double_speed(ctx) ? n >> 1 : n;
+    if (ctx->speed_switch_cycles > 0) ctx->speed_switch_cycles -= int32_t(n);
 }
 
 namespace {
@@ -207,7 +233,7 @@ uint32_t run_frame_loop(GBContext* ctx, uint32_t start) {
             if (ctx->speed_switch_cycles <= 0 && interrupt_pending(ctx)) {
                 ctx->halted = 0;
                 gb_step(ctx);
-            } else {
+            } else if (!gb_idle_skip_halted(ctx)) {
                 gb_tick(ctx, 4);
             }
         } else {
@@ -222,12 +248,9 @@ uint32_t run_frame_loop(GBContext* ctx, uint32_t start) {
         }
         // With the LCD off no VBlank comes; end the frame after a frame's
         // worth of time anyway so the front end stays responsive.
-        if (!(ctx->ppu && (ctx->ppu->lcdc & 0x80))) {
-            uint32_t frame_cycles = double_speed(ctx) ? FRAME_DOTS * 2 : FRAME_DOTS;
-            if (ctx->cycles - start >= frame_cycles) {
-                ctx->frame_done = 1;
-                return ctx->cycles - start;
-            }
+        if (gb_frame_time_up(ctx)) {
+            ctx->frame_done = 1;
+            return ctx->cycles - start;
         }
     }
 }
@@ -260,8 +283,7 @@ void gb_handle_interrupts(GBContext* ctx) {
 
 uint32_t gb_step(GBContext* ctx) {
     vexl_check_limit();
-    g_dtrace[g_dtrace_idx] = {ctx->pc, uint8_t(ctx->rom_bank), ctx->a, ctx->sp, gb_hl(ctx)};
-    g_dtrace_idx = (g_dtrace_idx + 1) % 32;
+    vexl_dtrace_record(ctx);
     if (ctx->repeat_fetch) {
         gb_interpret(ctx, ctx->pc);
         return 0;
@@ -271,6 +293,11 @@ uint32_t gb_step(GBContext* ctx) {
         return ctx->cycles - start;
     gb_dispatch(ctx, ctx->pc);
     return ctx->cycles - start;
+}
+
+void vexl_dtrace_record(const GBContext* ctx) {
+    g_dtrace[g_dtrace_idx] = {ctx->pc, uint8_t(ctx->rom_bank), ctx->a, ctx->sp, gb_hl(ctx)};
+    g_dtrace_idx = (g_dtrace_idx + 1) % 32;
 }
 
 void gb_dispatch(GBContext* ctx, uint16_t addr) {

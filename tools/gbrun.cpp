@@ -68,7 +68,8 @@ const char* USAGE =
     "  --bmp-bg FILE       write the background tile map as a BMP\n"
     "  --bmp-window FILE   write the window tile map as a BMP\n"
     "  --bmp-sprites FILE  write the 40 OAM sprites as a BMP\n"
-    "  --trace          log every instruction and the tick log to stderr\n";
+    "  --trace          log every instruction and the tick log to stderr\n"
+    "  --no-idle-skip   step through HALT and busy-wait loops instead of skipping them\n";
 
 int usage_error(const char* message, const char* arg) {
     std::fprintf(stderr, "gbrun: %s%s\n%s", message, arg ? arg : "", USAGE);
@@ -152,6 +153,8 @@ int parse_options(int argc, char** argv, Options* o) {
             o->bench = true;
         } else if (!std::strcmp(arg, "--quiet")) {
             o->quiet = true;
+        } else if (!std::strcmp(arg, "--no-idle-skip")) {
+            vexl_skip_idle = false;
         } else if (!std::strcmp(arg, "--trace")) {
             vexl_trace_enabled = true;
         } else if (!std::strcmp(arg, "--hash")) {

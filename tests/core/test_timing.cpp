@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 TEST(Timing, TimerCountsFallingEdgesOfTheSelectedDividerBit) {
@@ -167,6 +168,27 @@ TEST(Timing, FrameStillEndsWhileTheGameKeepsTheLcdOff) {
         EXPECT_LT(frame, 70224u + 24);
         gb_reset_frame(m.ctx);
     }
+}
+
+TEST(Timing, SlideThroughWorkRamWithTheLcdOffEndsEachFrameAndRunsOnThroughTheEchoArea) {
+    // A damaged program: the LCD off, then a slide of INC BC (8 cycles, no
+    // jump) from 0xC000 through work RAM, longer than a frame.
+    auto rom = make_rom();
+    put_code(rom, 0x100, {0xAF, 0xE0, 0x40, 0xC3, 0x00, 0xC0});  // XOR A; LDH (40),A; JP 0xC000
+    TestMachine m(rom);
+    std::memset(m->wram, 0x03, 0x2000);  // banks 0 and 1
+    const uint32_t frame = gb_run_frame(m.ctx);
+    EXPECT_GE(frame, 70224u);
+    EXPECT_LT(frame, 70224u + 24) << "the block yields when the frame's time is up";
+    EXPECT_GE(m->pc, 0xE000) << "the slide goes on at the echo addresses";
+    EXPECT_LT(m->pc, 0xFE00);
+    gb_reset_frame(m.ctx);
+    m->yield_requested = 0;
+    // On through the echo area and the objects' memory to 0xFEA0, where
+    // nothing may run.
+    gb_run_frame(m.ctx);
+    EXPECT_TRUE(m->crashed);
+    EXPECT_EQ(m->pc, 0xFEA0);
 }
 
 TEST(Timing, CodeInVideoRamStopsTheMachineAndIsReportedTwice) {

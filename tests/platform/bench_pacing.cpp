@@ -2,7 +2,7 @@
 // on a ROM image for a number of seconds at a chosen game speed and reports
 // the presented frame rate and the CPU time the process used.
 //
-//   platform_pacing_bench ROM SPEED_PERCENT SECONDS
+//   platform_pacing_bench ROM SPEED_PERCENT SECONDS [--no-idle-skip]
 //
 // The speed is handed over through the settings file next to this executable.
 #include "core/vexl.h"
@@ -24,10 +24,11 @@ static double cpu_seconds() {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s ROM SPEED_PERCENT SECONDS\n", argv[0]);
+    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "--no-idle-skip")) {
+        std::fprintf(stderr, "usage: %s ROM SPEED_PERCENT SECONDS [--no-idle-skip]\n", argv[0]);
         return 2;
     }
+    vexl_skip_idle = argc == 4;
     SDL_SetMainReady();
     std::vector<uint8_t> rom;
     if (!bench_read_image(argv[1], rom)) return 2;
