@@ -49,7 +49,8 @@ list(APPEND PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/imgui_backend.cpp
      ${PROJECT_SOURCE_DIR}/platform/extra_items/extra_items_sdl.cpp
      ${PROJECT_SOURCE_DIR}/gui/controller_settings/rebind.cpp)
 # The item editors' windows (their models are in quarnel_models).
-list(APPEND GUI_IMGUI_SOURCES ${PROJECT_SOURCE_DIR}/gui/editors/seasons_editor_window.cpp)
+list(APPEND GUI_IMGUI_SOURCES ${PROJECT_SOURCE_DIR}/gui/editors/seasons_editor_window.cpp
+  ${PROJECT_SOURCE_DIR}/gui/editors/ages_editor_window.cpp)
 # The asset viewer's window; its plain half is the quarnel_assets library.
 list(APPEND GUI_IMGUI_SOURCES ${PROJECT_SOURCE_DIR}/gui/asset_viewer/asset_viewer.cpp
      ${PROJECT_SOURCE_DIR}/gui/asset_viewer/asset_viewer_audio_tab.cpp)

@@ -30,6 +30,7 @@ void menu_gui_draw(GBContext* ctx) {
     menu_gui_draw_autosaves(ctx);
     if (show_save_slots) menu_gui_draw_save_slots();
     if (show_seasons_editor) draw_seasons_editor(ctx);
+    if (show_ages_editor) draw_ages_editor(ctx);
     if (g_menu.show_debug) menu_gui_draw_debug(ctx);
     if (show_linked_menu) draw_linked_menu(ctx);
 

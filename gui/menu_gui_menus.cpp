@@ -7,6 +7,8 @@
 
 #include "core/vexl.h"
 #include "gui/asset_viewer/asset_viewer.h"
+#include "gui/editors/ages_editor.h"
+#include "gui/editors/seasons_editor.h"
 #include "gui/games/game_rom.h"
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
@@ -121,13 +123,13 @@ void draw_tools_menu(GBContext* ctx) {
         show_seasons_editor = false;
         show_ages_editor = false;
     }
-    if (oracle_rom_is(ctx, OracleGame::ages) && ImGui::MenuItem("Ages Item Editor...")) {
+    if (ages_editor::supported_rom(ctx) && ImGui::MenuItem("Ages Item Editor...")) {
         show_ages_editor = !show_ages_editor;
         show_linked_menu = false;
         show_seasons_editor = false;
         ages_ui_draft_ready = false;
     }
-    if (oracle_rom_is(ctx, OracleGame::seasons) && ImGui::MenuItem("Seasons Item Editor...")) {
+    if (seasons_editor::supported_rom(ctx) && ImGui::MenuItem("Seasons Item Editor...")) {
         show_seasons_editor = !show_seasons_editor;
         show_linked_menu = false;
         show_ages_editor = false;

@@ -1,6 +1,7 @@
 #include "gui/editors/item_editor_model.h"
 #include "gui/editors/item_editor_rules.h"
 
+#include "core/sha1.h"
 #include "platform/snapshot_slots.h"
 
 namespace {
@@ -84,6 +85,12 @@ const char* editor_item_level_label(const ItemEditorGame& game, int row, int lev
 int ring_state_in(const uint8_t* image, int id) {
     if (ring_collected(image, id)) return RING_COLLECTED;
     return in_ring_list(image, id) ? RING_UNAPPRAISED : RING_ABSENT;
+}
+
+std::string editor_sha1(const uint8_t* data, size_t size) {
+    char hex[41];
+    quarnel_sha1(data, size, hex);
+    return hex;
 }
 
 void editor_set_message(char* message, size_t size, const char* text) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "core/vexl.h"
 #include "gui/editors/editor_gate.h"
@@ -84,6 +85,8 @@ const char* editor_item_level_label(const ItemEditorGame& game, int row, int lev
 // Ring state as the game holds it: collected bit, else an unappraised list
 // entry, else absent.
 int ring_state_in(const uint8_t* image, int id);
+// SHA-1 of a byte range as 40 lowercase hexadecimal digits.
+std::string editor_sha1(const uint8_t* data, size_t size);
 // Copies a status or refusal text into a message buffer of `size` bytes.
 void editor_set_message(char* message, size_t size, const char* text);
 // The same, returning false: a refusal.

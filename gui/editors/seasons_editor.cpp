@@ -1,6 +1,5 @@
 #include "gui/editors/seasons_editor.h"
 
-#include "core/sha1.h"
 #include "core/vexl.h"
 
 namespace seasons_editor {
@@ -69,11 +68,7 @@ const ItemEditorGame GAME = {
     .gale_message = "Visit a Gale Seed warp tree before adding Gale Seeds. The original warp menu needs a destination.",
 };
 
-std::string sha1(const uint8_t* data, size_t size) {
-    char hex[41];
-    quarnel_sha1(data, size, hex);
-    return hex;
-}
+std::string sha1(const uint8_t* data, size_t size) { return editor_sha1(data, size); }
 
 bool supported_rom(const GBContext* ctx) { return oracle_rom_is(ctx, OracleGame::seasons); }
 const char* block_reason(const GBContext* ctx) { return editor_block_reason(SEASONS_RAM, ctx); }

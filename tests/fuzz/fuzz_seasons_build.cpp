@@ -1,4 +1,5 @@
-// Fuzzes the Seasons editor's build with arbitrary RAM and drafts: a loaded
+// Fuzzes the item editors' build with arbitrary RAM and drafts, the first
+// input byte choosing the game (odd: Ages, else Seasons): a loaded
 // file standing still in gameplay, poked with input bytes before and after
 // the draft is read, and a draft whose fields the input overrides (in range
 // most of the time, anything at all otherwise). The work-RAM, high-RAM,
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "core/vexl.h"
+#include "gui/editors/ages_editor.h"
 #include "gui/editors/seasons_editor.h"
 
 namespace {
@@ -36,26 +38,32 @@ struct Input {
     bool flag() { return byte() & 1; }
 };
 
-void poke(Input& in, uint8_t* wram, uint8_t* hram) {
+void poke(Input& in, uint8_t* wram, uint8_t* hram, int file_slot) {
     for (int n = in.byte() % 24; n > 0; --n) {
         const uint16_t offset = uint16_t((in.byte() << 8 | in.byte()) & 0x0FFF);
         wram[offset] = in.byte();
     }
-    if (in.byte() == 0xA5) hram[0x18] = in.byte();
+    if (in.byte() == 0xA5) hram[file_slot] = in.byte();
 }
 
-void put_file(uint8_t* wram, uint8_t* hram) {
-    std::memcpy(wram + 0x5B2, "Z11216-0", 8);
-    hram[0x18] = 1;
+// A game's loaded file: marker, gameplay state, a sword, three hearts, 50
+// rupees, bomb capacity 10, an empty ring list and ring box.
+void put_file(const OracleGameRam& ram, uint8_t* wram, uint8_t* hram) {
+    std::memcpy(&wram0_at(wram, FILE_MARKER_ADDR), ram.file_marker, 8);
+    wram0_at(wram, 0xC611) = ram.game == OracleGame::ages;
+    hram[ram.file_slot - 0xFF80] = 1;
     wram[0x2EE] = 2, wram[0x2EF] = 1, wram[0xD04] = 2, wram[0xD00] = 1;
     std::memset(wram + 0x5C0, 0xFF, 64);
-    std::memset(wram + 0x6C0, 0xFF, 6);
-    wram[0x680] = 0x05, wram[0x692] = 0x20, wram[0x6AC] = 1;
-    wram[0x6A2] = wram[0x6A3] = 0x0C, wram[0x6A5] = 0x50, wram[0x6AB] = 0x10;
+    std::memset(&wram0_at(wram, ram.ring_box), 0xFF, 6);
+    wram0_at(wram, ram.inventory) = 0x05, wram0_at(wram, ram.treasures) = 0x20;
+    wram0_at(wram, ram.game == OracleGame::ages ? 0xC6B2 : 0xC6AC) = 1;
+    wram0_at(wram, ram.health) = wram0_at(wram, ram.max_health) = 0x0C;
+    wram0_at(wram, ram.rupees) = 0x50, wram0_at(wram, ram.bomb_capacity) = 0x10;
 }
 
-void override_draft(Input& in, seasons_editor::Draft& d) {
-    for (int i = 0; i < seasons_editor::ITEM_COUNT; ++i) {
+template <class Draft>
+void override_draft(Input& in, const ItemEditorGame& game, Draft& d) {
+    for (int i = 0; i < game.item_count; ++i) {
         if (in.flag()) d.owned[i] = !d.owned[i];
         if (in.flag()) d.level[i] = in.value(0, 3);
     }
@@ -63,7 +71,7 @@ void override_draft(Input& in, seasons_editor::Draft& d) {
     d.ring_box_level = in.value(0, 3);
     for (int32_t& slot : d.ring_box) slot = in.flag() ? NO_RING : in.value(0, 63);
     d.equipped_ring = in.flag() ? NO_RING : in.value(0, 127);
-    d.seasons = in.value(0, 15);
+    item_powers(d) = in.value(0, int32_t(game.max_powers));
     d.trade_item = in.value(0, 12);
     d.rupees = in.value(0, 999);
     d.heart_containers = in.value(3, 16);
@@ -78,37 +86,45 @@ void override_draft(Input& in, seasons_editor::Draft& d) {
     for (bool& touched : d.seeds_touched) touched = in.flag();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in{data, size};
+template <class Draft>
+void fuzz_build(Input& in, const ItemEditorGame& game) {
+    const OracleGameRam& ram = *game.ram;
+    const int slot = ram.file_slot - 0xFF80;
     std::unique_ptr<uint8_t[]> wram(new uint8_t[0x8000]());
     std::unique_ptr<uint8_t[]> hram(new uint8_t[0x7F]());
     std::unique_ptr<GBContext> ctx(new GBContext());
     ctx->wram = wram.get();
     ctx->hram = hram.get();
-    if (!in.flag()) put_file(wram.get(), hram.get());
-    poke(in, wram.get(), hram.get());
+    if (!in.flag()) put_file(ram, wram.get(), hram.get());
+    poke(in, wram.get(), hram.get(), slot);
 
-    std::unique_ptr<seasons_editor::Draft> draft(new seasons_editor::Draft());
-    seasons_editor::read_draft(ctx.get(), *draft);
-    override_draft(in, *draft);
-    poke(in, wram.get(), hram.get());
+    std::unique_ptr<Draft> draft(new Draft());
+    read_item_draft(game, ctx.get(), *draft);
+    override_draft(in, game, *draft);
+    poke(in, wram.get(), hram.get(), slot);
 
     std::unique_ptr<uint8_t[]> ram_before(new uint8_t[0x8000]);
     std::memcpy(ram_before.get(), wram.get(), 0x8000);
-    const uint8_t file_slot = hram[0x18];
-    std::unique_ptr<seasons_editor::Draft> draft_before(new seasons_editor::Draft(*draft));
+    const uint8_t file_slot = hram[slot];
+    std::unique_ptr<Draft> draft_before(new Draft(*draft));
 
     std::unique_ptr<uint8_t[]> out(new uint8_t[WRAM0_SIZE]);
     std::unique_ptr<char[]> message(new char[EDITOR_MESSAGE_SIZE]);
     message[0] = '\0';
-    const bool built = seasons_editor::build(ctx.get(), *draft, out.get(), message.get(), EDITOR_MESSAGE_SIZE);
+    const bool built = build_item_draft(game, ctx.get(), *draft, out.get(), message.get(), EDITOR_MESSAGE_SIZE);
 
-    if (std::memcmp(ram_before.get(), wram.get(), 0x8000) != 0 || hram[0x18] != file_slot) std::abort();
+    if (std::memcmp(ram_before.get(), wram.get(), 0x8000) != 0 || hram[slot] != file_slot) std::abort();
     if (std::memcmp(draft_before.get(), draft.get(), sizeof *draft) != 0) std::abort();
     if (!built && message[0] == '\0') std::abort();
     // An accepted image keeps the loaded file's marker: it is still the same file.
-    if (built && std::memcmp(out.get() + 0x5B2, "Z11216-0", 8) != 0) std::abort();
+    if (built && std::memcmp(out.get() + 0x5B2, ram.file_marker, 8) != 0) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Input in{data, size};
+    if (in.byte() & 1) fuzz_build<ages_editor::Draft>(in, ages_editor::GAME);
+    else fuzz_build<seasons_editor::Draft>(in, seasons_editor::GAME);
     return 0;
 }
