@@ -11,14 +11,19 @@
 #   scripts/soak.sh [MINUTES]            (default 10)
 #
 # Environment: SOAK_BUILD the build directory (default build-soak, configured
-# here when missing), SOAK_ROM the ROM (default blargg's cpu_instrs),
+# here when missing), SOAK_ROM the ROM (default mooneye's daa.gb),
 # SOAK_DISPLAY an X display number to use (default: a free one).
+#
+# Autosaves are taken only while the game's state byte (0xC2EE) says it is
+# being played; a test program never sets it, so the run uses a copy of the
+# ROM whose entry point stores 2 there first (from a stub at 0x7F00, which
+# must be free, 0xFF, in the chosen ROM) and then jumps on to 0x0150.
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
 minutes=${1:-10}
 build=${SOAK_BUILD:-build-soak}
-rom=${SOAK_ROM:-$root/../shared/testroms/blargg/cpu_instrs/cpu_instrs.gb}
+rom=${SOAK_ROM:-$root/../shared/testroms/mooneye/acceptance/instr/daa.gb}
 title="Oracle of Seasons (development build)"
 
 for tool in Xvfb xdotool import; do
@@ -40,7 +45,16 @@ mkdir -p "$work"
 cp "$build/quarnel-dev" "$work/"
 cd "$work" || exit 2
 printf 'autosave_minutes 1\nspeed 500\n' >bindings.cfg
-export ASAN_OPTIONS="log_path=$work/sanitizer:detect_leaks=1:abort_on_error=0"
+cp "$rom" soak.gb
+printf '\x3e\x02\xea\xee\xc2\xc3\x50\x01' | dd of=soak.gb bs=1 seek=$((0x7F00)) conv=notrunc 2>/dev/null
+printf '\x00\xc3\x00\x7f' | dd of=soak.gb bs=1 seek=$((0x100)) conv=notrunc 2>/dev/null
+rom=$work/soak.gb
+# A small quarantine, so freed memory held for use-after-free checks does
+# not hide a growing heap in the resident size.
+export ASAN_OPTIONS="log_path=$work/sanitizer:detect_leaks=1:quarantine_size_mb=16"
+# The system's D-Bus library keeps a buffer to the end, and what it points
+# to comes from a library unloaded by then (an "<unknown module>").
+export LSAN_OPTIONS="suppressions=$root/scripts/soak_lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$work/sanitizer:print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER=dummy
 
@@ -122,6 +136,7 @@ end=$((SECONDS + minutes * 60))
 turn=0
 while [ $SECONDS -lt $end ] && alive; do
   turn=$((turn + 1))
+  echo "soak: minute $(((SECONDS - end) / 60 + minutes)), resident size $(rss_kib) KiB"
   if [ $((turn % 2)) -eq 1 ]; then set_speed 100; else set_speed 500; fi
   for step in 1 2 3 4 5 6; do
     alive || break
@@ -155,10 +170,22 @@ else
   status=1
 fi
 
+# Any error report fails the run; a leak fails it when a frame of its stack
+# is in the project's code or none of it is in an unloaded library.
 if ls sanitizer.* >/dev/null 2>&1; then
-  echo "FAIL: sanitizer reports:"
-  cat sanitizer.*
-  status=1
+  if grep -q -e 'ERROR: AddressSanitizer' -e 'runtime error' sanitizer.* ||
+     awk -v root="$root/" '
+       /^(Direct|Indirect) leak/ { if (block != "" && (ours || !unknown)) bad = 1; block = $0; ours = unknown = 0; next }
+       block != "" && index($0, root) { ours = 1 }
+       block != "" && /<unknown module>/ { unknown = 1 }
+       END { if (block != "" && (ours || !unknown)) bad = 1; exit !bad }' sanitizer.*; then
+    echo "FAIL: sanitizer reports:"
+    cat sanitizer.*
+    status=1
+  else
+    echo "soak: sanitizers clean (leaks only in unloaded system libraries at exit):"
+    grep -h -e '^SUMMARY' sanitizer.*
+  fi
 else
   echo "soak: no sanitizer reports"
 fi
