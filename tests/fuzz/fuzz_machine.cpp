@@ -15,7 +15,8 @@
 //           bit 5 = save a snapshot after the first frame, run a frame, load
 //           it back and run that frame again: both runs must agree.
 //   bytes 1-2: joypad direction and button bytes (active low), held on every
-//           other frame.
+//           other frame; the button byte's high nibble holds the four extra
+//           item buttons (X, Y, left and right shoulder; 0 = down).
 //   then the optional clock record, then the cartridge image.
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,8 @@
 #include "core/vexl.h"
 #include "gui/games/game_rom.h"
 #include "gui/menu_gui.h"
+#include "gui/menu_gui_settings.h"
+#include "platform/extra_items/extra_items.h"
 #include "platform/snapshot.h"
 
 namespace {
@@ -109,6 +112,28 @@ void audio_sample(GBContext*, int16_t, int16_t) {}
 void install_game_hooks() {
     gb_set_game_hooks(nullptr);
     menu_gui_install_game_hooks();
+    extra_items_install_hooks();
+}
+
+// A fresh machine: both extra item engines let go of the last one and are
+// bound to this one, as the player does at start-up.
+void bind_game_code(GBContext* ctx) {
+    quarnel_sword_test::reset(ctx);
+    quarnel_ages_test::reset(ctx);
+}
+
+// The extra item buttons of this frame, fed to the engine that runs for the
+// game the way the player's input step does.
+void step_extra_items(GBContext* ctx, bool pressed, const Input& in) {
+    ExtraPadInput pad{};
+    pad.connected = pad.allowed = true;
+    for (int i = 0; i < EXTRA_BUTTON_COUNT; ++i) pad.down[i] = pressed && !(in.buttons & (0x10 << i));
+    for (ExtraEngine* engine : {&quarnel_sword_test::engine(), &quarnel_ages_test::engine()}) {
+        if (extra_engine_enabled_for(*engine, ctx))
+            extra_engine_step(*engine, ctx, pad);
+        else
+            extra_engine_reset(*engine, ctx);
+    }
 }
 
 // A frame that never ends makes the core stop the process at its instruction
@@ -124,6 +149,7 @@ uint32_t run_frame(GBContext* ctx, int frame, const Input& in) {
     const bool pressed = frame % 2 == 1;
     g_joypad_dpad = pressed ? in.dpad : 0xFF;
     g_joypad_buttons = pressed ? in.buttons : 0xFF;
+    step_extra_items(ctx, pressed, in);
     g_frame = frame;
     vexl_instruction_limit = vexl_instruction_count + FRAME_BUDGET;
     gb_run_frame(ctx);
@@ -163,6 +189,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         g_report = report;
     }
     install_game_hooks();
+    // The extra item buttons are on, with the default items bound.
+    g_extra_items_enabled = 1;
     return 0;
 }
 
@@ -187,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     callbacks.save_rtc = save_side_file;
     gb_set_platform_callbacks(ctx, &callbacks);
     if (gb_context_load_rom(ctx, in.image.data(), in.image.size())) {
+        bind_game_code(ctx);
         for (int frame = 0; frame < in.frames; ++frame) {
             if (in.snapshot && frame == 1)
                 check_snapshot_replay(ctx, frame, in);
