@@ -172,10 +172,14 @@ void check_snapshot_replay(GBContext* ctx, int frame, const Input& in) {
     if (!snapshot_build(ctx, 0, file)) return;
     SlotHeader header{};
     require(snapshot_parse(ctx, file.data(), file.size(), header));
+    // A loaded state starts the extra item engines afresh (they are not in
+    // the file), so the first run starts them afresh as well.
+    bind_game_code(ctx);
     const uint32_t first = run_frame(ctx, frame, in);
     const uint16_t pc = ctx->pc, sp = ctx->sp;
     const uint32_t cycles = ctx->cycles;
     snapshot_apply(ctx, header, file.data() + SNAPSHOT_HEADER_SIZE);
+    bind_game_code(ctx);
     require(run_frame(ctx, frame, in) == first);
     require(ctx->pc == pc && ctx->sp == sp && ctx->cycles == cycles);
 }
