@@ -97,12 +97,15 @@ bool load_rtc(GBContext*, const char*, void* buffer, uint64_t size) {
     return true;
 }
 
+volatile uint8_t g_sink;
+
 bool save_side_file(GBContext*, const char*, const void* data, uint64_t size) {
-    // Touch every byte, so a short buffer shows up here.
+    // Read every byte, so a buffer shorter than its stated size shows up here.
     const auto* p = static_cast<const uint8_t*>(data);
     uint8_t sum = 0;
     for (uint64_t i = 0; i < size; ++i) sum = uint8_t(sum + p[i]);
-    return sum != 0 || size != 0;
+    g_sink = sum;
+    return true;
 }
 
 void audio_sample(GBContext*, int16_t, int16_t) {}
@@ -148,7 +151,7 @@ void report_runaway_frame() {
 uint32_t run_frame(GBContext* ctx, int frame, const Input& in) {
     const bool pressed = frame % 2 == 1;
     g_joypad_dpad = pressed ? in.dpad : 0xFF;
-    g_joypad_buttons = pressed ? in.buttons : 0xFF;
+    g_joypad_buttons = pressed ? uint8_t(in.buttons | 0xF0) : 0xFF;
     step_extra_items(ctx, pressed, in);
     g_frame = frame;
     vexl_instruction_limit = vexl_instruction_count + FRAME_BUDGET;
