@@ -61,8 +61,10 @@ void load_battery_state(GBContext* ctx) {
     for (int i = 0; i < 10; ++i) *clock_byte(ctx, i) = record[i * 4];
     int64_t saved = get_i64le(record + 40);
     int64_t now = int64_t(std::time(nullptr));
+    // The difference of two 64-bit times needs 64 unsigned bits: a damaged
+    // record can hold any save time.
     if (saved != 0 && saved < now && !(ctx->rtc_day_high & 0x40))
-        gb_rtc_advance_seconds(ctx, uint64_t(now - saved));
+        gb_rtc_advance_seconds(ctx, uint64_t(now) - uint64_t(saved));
     std::printf("[VEXL] Loaded RTC state for '%s'\n", name);
 }
 

@@ -192,6 +192,17 @@ TEST_F(Persistence, DayCounterPast511SetsTheCarry) {
     EXPECT_EQ(m->rtc_day_high & 0x81, 0x80);
 }
 
+// A damaged record may claim any save time: the earliest one is more than
+// 2^63 seconds ago, which still counts as a clock left far too long.
+TEST_F(Persistence, SaveTimeAtTheStartOfTimeOverflowsTheDayCounter) {
+    auto cb = store_callbacks();
+    g_store["CLOCK.rtc"] = rtc_record(0, 0, 0, 0, 0, INT64_MIN);
+    TestMachine m(make_rom({.cart_type = 0x10, .ram_size_code = 2, .title = "CLOCK"}), &cb);
+    EXPECT_EQ(m->rtc_day_high & 0x80, 0x80);
+    EXPECT_LT(m->rtc_seconds, 60);
+    EXPECT_LT(m->rtc_hours, 24);
+}
+
 TEST_F(Persistence, TimerCartridgeWithoutRamPersistsNothing) {
     auto cb = store_callbacks();
     { TestMachine m(make_rom({.cart_type = 0x0F, .ram_size_code = 0}), &cb); }
