@@ -90,6 +90,8 @@ int menu_gui_save_state_requested();
 int menu_gui_load_state_requested();
 void menu_gui_clear_save_state_request();
 void menu_gui_clear_load_state_request();
+int menu_gui_reset_requested();      // File > Reset was chosen
+void menu_gui_clear_reset_request();
 
 // --- Rewind, held fast-forward and screenshots ------------------------------
 

@@ -34,6 +34,8 @@ void draw_file_menu() {
     if (ImGui::MenuItem("Load State", "F7")) g_menu.load_state_request = 1;
     if (ImGui::MenuItem("Screenshot", "F12")) g_screenshot_request = 1;
     ImGui::Separator();
+    if (ImGui::MenuItem("Reset")) g_menu.reset_request = 1;
+    ImGui::Separator();
     if (ImGui::MenuItem("Quit")) {
         menu_gui_save_bindings();
         g_menu.quit_requested = 1;

@@ -183,6 +183,8 @@ int menu_gui_save_state_requested() { return g_menu.save_state_request; }
 int menu_gui_load_state_requested() { return g_menu.load_state_request; }
 void menu_gui_clear_save_state_request() { g_menu.save_state_request = 0; }
 void menu_gui_clear_load_state_request() { g_menu.load_state_request = 0; }
+int menu_gui_reset_requested() { return g_menu.reset_request; }
+void menu_gui_clear_reset_request() { g_menu.reset_request = 0; }
 
 // --- Input ------------------------------------------------------------------
 

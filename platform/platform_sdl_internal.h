@@ -44,6 +44,10 @@ void platform_apply_fullscreen_toggle();
 void platform_apply_scale_change();
 // Recomputes g_menu_h after the menu bar was shown or hidden.
 void platform_update_menu_height();
+// The message of gb_platform_notify at the top left of the picture, in the
+// GUI frame.
+struct PresentRect;
+void platform_draw_notice(const PresentRect& picture);
 
 // --- Audio output (platform_sdl_audio.cpp) -------------------------------------
 
