@@ -277,6 +277,7 @@ TEST_F(PlatformSlots, ResetRestartsTheGameAndKeepsBatteryRam) {
     auto rom = make_rom({.cart_type = 0x1B, .ram_size_code = 2, .title = "RESETME"});
     TestMachine cart(rom);
     gb_platform_register_context(cart.ctx);
+    ASSERT_EQ(gb_platform_poll_events(cart.ctx), 1);
     cart->eram[3] = 0x77;
     cart->wram[0x0100] = 0x12;
     cart->pc = 0x4567;
@@ -298,6 +299,7 @@ TEST_F(PlatformSlots, ResetRestartsTheGameAndKeepsBatteryRam) {
     EXPECT_EQ(std::fgetc(f), 0x77);
     std::fclose(f);
     gb_platform_register_context(machine.ctx);
+    gb_platform_poll_events(machine.ctx);
 }
 
 }  // namespace
