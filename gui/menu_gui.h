@@ -63,6 +63,9 @@ void menu_gui_save_bindings();
 
 void menu_gui_toggle_bar();          // F1
 int menu_gui_bar_visible();
+// The width the main menu bar needs for all its titles and the FPS text, in
+// GUI units. Call inside a GUI frame.
+float menu_gui_bar_min_width();
 void menu_gui_toggle_debug();        // F2
 void menu_gui_toggle_settings();     // Escape: closes the modal windows, or cancels a rebind
 int menu_gui_is_active();            // a window that owns the input is open

@@ -45,7 +45,7 @@ constexpr MenuSettings DEFAULT_MENU = {
     100,             // game speed
     0,               // show FPS
     {0, 0, 0, 0, 0}, // cheats
-    0, 0,            // save / load requests
+    0, 0, 0,         // save / load / reset requests
 };
 
 // Item ids either game can use from an extra button (sword, shield,

@@ -55,6 +55,9 @@ const char* gb_platform_notice();
 // File > Reset: the console's power cycle (battery RAM flushed and kept), with
 // the extra-item engines and the audio ring emptied as for a loaded state.
 bool gb_platform_reset(GBContext* ctx);
+// The largest window scale whose window, with the menu bar, fits the usable
+// area of the window's display (1..8).
+int gb_platform_max_scale();
 
 // Presents one 160 x 144 ARGB picture with the display settings and the GUI.
 void gb_platform_render_frame(const void* framebuffer);
