@@ -35,7 +35,7 @@ click() {
   xdotool mousemove $((WX + $1 + 1)) $((WY + $2))
   sleep 0.2
   xdotool click 1
-  sleep 0.5
+  sleep 0.4
 }
 
 # Reads a shot and prints what the checks need, or the reason it fails.
@@ -55,9 +55,10 @@ def at(x, y):
     return px[i], px[i + 1], px[i + 2]
 if mode == "bar":
     bar_bg = (36, 36, 36)
-    bar_h = 0
-    while bar_h < h and all(abs(c - b) <= 6 for c, b in zip(at(w // 2, bar_h), bar_bg)) or \
-          (bar_h < h and max(at(w // 2, bar_h)) > 150):
+    # The bar's background down its right edge, past the FPS text (row 0 is
+    # the bar's border line).
+    bar_h = 1
+    while bar_h < h and all(abs(c - b) <= 6 for c, b in zip(at(w - 2, bar_h), bar_bg)):
         bar_h += 1
     if bar_h < 12:
         print("FAIL no menu bar at the top"); sys.exit()
@@ -77,10 +78,20 @@ if mode == "bar":
     if grey and min(grey) <= words[-1][1] + 4:
         print("FAIL the FPS text touches the titles"); sys.exit()
     print(bar_h, *[(a + b) // 2 for a, b in words])
+elif mode == "popup":
+    # The first row of an open menu's background below column x.
+    x = int(sys.argv[3])
+    for y in range(1, h):
+        if all(abs(c - 20) <= 4 for c in at(x, y)):
+            print(y); sys.exit()
+    print(-1000)
 else:
     bar_h = int(sys.argv[3])
-    green = [(x, y) for y in range(bar_h, h) for x in range(0, w, 1)
-             if abs(at(x, y)[0] - 38) <= 4 and abs(at(x, y)[1] - 102) <= 4 and abs(at(x, y)[2] - 38) <= 4]
+    green = []
+    for y in range(bar_h, h):
+        row = px[3 * w * y: 3 * w * (y + 1)]
+        green += [(x, y) for x in range(w)
+                  if abs(row[3 * x] - 38) <= 4 and abs(row[3 * x + 1] - 102) <= 4 and abs(row[3 * x + 2] - 38) <= 4]
     if not green:
         print("FAIL no active window title bar below the menu bar"); sys.exit()
     xs = [p[0] for p in green]; ys = [p[1] for p in green]
@@ -90,8 +101,13 @@ else:
 PY
 }
 
-# Menu items are 17 px apart, the first one 33 px from the top.
-ITEM0=33 STEP=17
+between() {  # value low high
+  [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]
+}
+
+# Menu items are 16.5 px apart, the first one centred 13 px below the menu's
+# top row; a menu taller than the window is moved up over the bar.
+ITEM0=13 STEP=33
 check_window() {  # name shot
   local r
   r=$(analyse window "$2" "$bar_h")
@@ -112,14 +128,17 @@ for scale in 1 2 3 4; do
   read -r bar_h t_file t_config t_graphics t_sound t_tools t_controller t_help <<<"$(analyse bar "fit-${scale}x-bar.png")"
   [ "$bar_h" != FAIL ] || fail "menu bar at ${scale}x: $t_file ... (fit-${scale}x-bar.png)"
   geometry
-  [ "$WH" -eq $((scale * 144 + bar_h)) ] ||
+  # The bar's measured rows stop a row or two short of its full height.
+  between $((WH - scale * 144 - bar_h)) 0 3 ||
     fail "with the bar the window at ${scale}x is ${WW}x${WH}: the picture no longer has whole pixels"
+  bar_h=$((WH - scale * 144))
   echo "ok: ${scale}x: ${WW}x${WH}, seven titles inside the window and clear of the FPS text"
 
   n=0
   open_from() {  # title_x item name
     click "$1" 9
-    click "$1" $((ITEM0 + STEP * $2))
+    shot menu.png
+    click "$1" $(($(analyse popup menu.png "$1") + ITEM0 + STEP * $2 / 2))
     n=$((n + 1))
     shot "fit-${scale}x-$n.png"
     check_window "$3" "fit-${scale}x-$n.png"
