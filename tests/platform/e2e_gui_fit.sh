@@ -28,16 +28,6 @@ cd "$work" || exit 1
 "$make_rom" toggle.gb || { echo "FAIL: could not write the test program"; exit 1; }
 xvfb_start
 
-click() {
-  geometry
-  xdotool mousemove $((WX + $1)) $((WY + $2))
-  sleep 0.1
-  xdotool mousemove $((WX + $1 + 1)) $((WY + $2))
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
-
 # Reads a shot and prints what the checks need, or the reason it fails.
 #   bar SHOT          "BAR_H T1 T2 ... T7" centres of the seven title words
 #   window SHOT BAR_H the active window's title bar is wholly inside
@@ -155,6 +145,8 @@ for scale in 1 2 3 4; do
   check_window "Debug (F2)" "fit-${scale}x-debug.png"
   xdotool key Escape
   sleep 0.3
+  # Neither closes with Escape: the last two.
+  open_from "$t_tools" 1 "Tools > Asset Viewer"
   open_from "$t_file" 1 "File > Save Slots..."
   echo "ok: ${scale}x: every window opens with its close box inside the window"
 
