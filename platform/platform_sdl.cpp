@@ -47,6 +47,12 @@ static const Uint32 RENDERER_FLAGS = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRE
 
 // --- Remembered window size ---------------------------------------------------------
 
+static void scaled_window_size(int scale, int* w, int* h) {
+    *w = scale * PRESENT_W;
+    if (g_menu_h > 0 && *w < g_menu_bar_w) *w = g_menu_bar_w;
+    *h = scale * PRESENT_H + g_menu_h;
+}
+
 static void remember_window_size() {
     if (!g_window || (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED)) return;
     int w = 0, h = 0;
@@ -55,6 +61,13 @@ static void remember_window_size() {
         h = g_windowed_h;
     } else {
         SDL_GetWindowSize(g_window, &w, &h);
+    }
+    // The bar starts hidden: a window grown for it is remembered without it.
+    int bar_w = 0, bar_h = 0;
+    scaled_window_size(g_scale, &bar_w, &bar_h);
+    if (g_menu_h > 0 && w == bar_w && h == bar_h) {
+        w = g_scale * PRESENT_W;
+        h = g_scale * PRESENT_H;
     }
     if (!window_size_valid(w, h, g_menu_h)) return;
     char path[1024], line[64];
@@ -120,11 +133,6 @@ int gb_platform_max_scale() {
 // The window for a scale: the picture at that scale with the menu bar's
 // height added while the bar shows, so its pixels stay whole; never narrower
 // than the bar's menu titles, and the picture is centred in the extra width.
-static void scaled_window_size(int scale, int* w, int* h) {
-    *w = scale * PRESENT_W;
-    if (g_menu_h > 0 && *w < g_menu_bar_w) *w = g_menu_bar_w;
-    *h = scale * PRESENT_H + g_menu_h;
-}
 
 void platform_apply_scale_change() {
     // A scale kept from a larger display is brought down to what fits here.
@@ -154,13 +162,15 @@ void platform_update_menu_height() {
         return;
     // The window grows by the bar (and to the bar's width) rather than
     // squeezing the picture to a fractional scale; hiding the bar undoes it.
-    int w = 0, h = 0;
+    // A window the user sized by hand keeps its size.
+    int w = 0, h = 0, was_w = 0, was_h = 0;
     SDL_GetWindowSize(g_window, &w, &h);
-    if (w == g_scale * PRESENT_W || w == g_menu_bar_w) {
-        scaled_window_size(g_scale, &w, &h);
-    } else {
-        h += g_menu_h - before;
-    }
+    const int saved = g_menu_h;
+    g_menu_h = before;
+    scaled_window_size(g_scale, &was_w, &was_h);
+    g_menu_h = saved;
+    if (w != was_w || h != was_h) return;
+    scaled_window_size(g_scale, &w, &h);
     SDL_SetWindowSize(g_window, w, h);
 }
 
