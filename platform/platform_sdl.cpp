@@ -47,6 +47,9 @@ static const Uint32 RENDERER_FLAGS = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRE
 
 // --- Remembered window size ---------------------------------------------------------
 
+// The window for a scale: the picture at that scale with the menu bar's
+// height added while the bar shows, so its pixels stay whole; never narrower
+// than the bar's menu titles, and the picture is centred in the extra width.
 static void scaled_window_size(int scale, int* w, int* h) {
     *w = scale * PRESENT_W;
     if (g_menu_h > 0 && *w < g_menu_bar_w) *w = g_menu_bar_w;
@@ -129,10 +132,6 @@ int gb_platform_max_scale() {
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 8;
     return window_max_scale(usable.w, usable.h, g_menu_bar_h);
 }
-
-// The window for a scale: the picture at that scale with the menu bar's
-// height added while the bar shows, so its pixels stay whole; never narrower
-// than the bar's menu titles, and the picture is centred in the extra width.
 
 void platform_apply_scale_change() {
     // A scale kept from a larger display is brought down to what fits here.
