@@ -151,6 +151,11 @@ GBContext* gb_context_create(const void* config);
 void gb_context_reset(GBContext* ctx, bool power_on);
 bool gb_context_load_rom(GBContext* ctx, const uint8_t* data, size_t size);
 bool gb_context_save_ram(GBContext* ctx);
+// The console's power switch turned off and on: battery RAM (and the clock)
+// is written out first and kept, the cartridge clock keeps its time, and
+// everything else is as right after gb_context_load_rom. False, with nothing
+// changed, when no ROM is loaded.
+bool gb_context_power_cycle(GBContext* ctx);
 void gb_context_destroy(GBContext* ctx);
 void gb_set_platform_callbacks(GBContext* ctx, const GBPlatformCallbacks* table);
 void gb_audio_callback(GBContext* ctx, int16_t left, int16_t right);

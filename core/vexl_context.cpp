@@ -217,6 +217,46 @@ bool gb_context_save_ram(GBContext* ctx) {
     return saved;
 }
 
+bool gb_context_power_cycle(GBContext* ctx) {
+    if (!ctx || !ctx->rom || !ctx->wram || !ctx->ppu) return false;
+    if (ctx->eram && ctx->callbacks.save_battery_ram) gb_context_save_ram(ctx);
+
+    // What survives the power switch: the cartridge (ROM, battery RAM and its
+    // running clock), the buffers themselves and the front end's wiring.
+    // Every other field starts as gb_context_create left it.
+    GBContext kept{};
+    kept.rom = ctx->rom;
+    kept.rom_size = ctx->rom_size;
+    kept.cart_type = ctx->cart_type;
+    kept.eram = ctx->eram;
+    kept.eram_size = ctx->eram_size;
+    kept.wram = ctx->wram;
+    kept.vram = ctx->vram;
+    kept.oam = ctx->oam;
+    kept.hram = ctx->hram;
+    kept.io = ctx->io;
+    kept.ppu = ctx->ppu;
+    kept.audio = ctx->audio;
+    kept.callbacks = ctx->callbacks;
+    kept.trace_file = ctx->trace_file;
+    kept.trace_active = ctx->trace_active;
+    uint8_t clock[10];
+    for (int i = 0; i < 10; ++i) clock[i] = *clock_byte(ctx, i);
+    const uint64_t clock_accumulator = ctx->rtc_cycle_accumulator;
+    *ctx = kept;
+
+    std::memset(ctx->wram, 0, GB_WRAM_SIZE);
+    std::memset(ctx->vram, 0, GB_VRAM_SIZE);
+    std::memset(ctx->oam, 0, GB_OAM_SIZE);
+    std::memset(ctx->hram, 0, GB_HRAM_SIZE);
+    std::memset(ctx->io, 0, GB_IO_SIZE);
+    ppu_init(ctx->ppu);
+    gb_context_reset(ctx, true);
+    for (int i = 0; i < 10; ++i) *clock_byte(ctx, i) = clock[i];
+    ctx->rtc_cycle_accumulator = clock_accumulator;
+    return true;
+}
+
 void gb_context_destroy(GBContext* ctx) {
     if (!ctx) return;
     if (ctx->eram && ctx->callbacks.save_battery_ram) gb_context_save_ram(ctx);

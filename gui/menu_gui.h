@@ -63,6 +63,9 @@ void menu_gui_save_bindings();
 
 void menu_gui_toggle_bar();          // F1
 int menu_gui_bar_visible();
+// The width the main menu bar needs for all its titles and the FPS text, in
+// GUI units. Call inside a GUI frame.
+float menu_gui_bar_min_width();
 void menu_gui_toggle_debug();        // F2
 void menu_gui_toggle_settings();     // Escape: closes the modal windows, or cancels a rebind
 int menu_gui_is_active();            // a window that owns the input is open
@@ -90,6 +93,8 @@ int menu_gui_save_state_requested();
 int menu_gui_load_state_requested();
 void menu_gui_clear_save_state_request();
 void menu_gui_clear_load_state_request();
+int menu_gui_reset_requested();      // File > Reset was chosen
+void menu_gui_clear_reset_request();
 
 // --- Rewind, held fast-forward and screenshots ------------------------------
 

@@ -36,6 +36,8 @@ void draw_file_menu() {
     if (ImGui::MenuItem("Load State", "F7")) g_menu.load_state_request = 1;
     if (ImGui::MenuItem("Screenshot", "F12")) g_screenshot_request = 1;
     ImGui::Separator();
+    if (ImGui::MenuItem("Reset")) g_menu.reset_request = 1;
+    ImGui::Separator();
     if (ImGui::MenuItem("Quit")) {
         menu_gui_save_bindings();
         g_menu.quit_requested = 1;
@@ -76,8 +78,11 @@ void draw_graphics_menu() {
     ImGui::Separator();
 
     if (ImGui::BeginMenu("Window Scale")) {
-        for (int n = 1; n <= 8; ++n) {
-            char label[32];
+        // Only scales whose window fits the screen: a larger one would put
+        // the bar out of reach.
+        const int largest = gb_platform_max_scale();
+        for (int n = 1; n <= largest; ++n) {
+            char label[48];
             std::snprintf(label, sizeof label, "%dx (%dx%d)", n, n * 160, n * 144);
             if (ImGui::MenuItem(label, nullptr, g_menu.scale == n)) g_menu.scale = n;
         }
@@ -141,10 +146,18 @@ void draw_tools_menu(GBContext* ctx) {
     ImGui::EndMenu();
 }
 
+constexpr const char* BAR_TITLES[] = {"File", "Config", "Graphics", "Sound", "Tools", "Controller", "Help"};
+// The widest FPS text the bar reserves room for.
+constexpr char FPS_SAMPLE[] = "999.9 FPS";
+
+// Right-aligned, and left out when the window is too narrow to show it
+// beside the titles.
 void draw_fps() {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f FPS", static_cast<double>(ImGui::GetIO().Framerate));
-    ImGui::SetCursorPosX(ImGui::GetWindowWidth() - ImGui::CalcTextSize(text).x - 10.0f);
+    const float x = ImGui::GetWindowWidth() - ImGui::CalcTextSize(text).x - 10.0f;
+    if (x < ImGui::GetCursorPosX() + ImGui::GetStyle().ItemSpacing.x) return;
+    ImGui::SetCursorPosX(x);
     ImGui::TextDisabled("%s", text);
 }
 
@@ -154,6 +167,14 @@ bool menu_gui_toggle_item(const char* label, const char* shortcut, uint8_t* flag
     if (!ImGui::MenuItem(label, shortcut, *flag != 0)) return false;
     *flag = !*flag;
     return true;
+}
+
+float menu_gui_bar_min_width() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    // A menu title takes its label and the item spacing on both sides.
+    float width = 2.0f * style.FramePadding.x;
+    for (const char* title : BAR_TITLES) width += ImGui::CalcTextSize(title).x + 2.0f * style.ItemSpacing.x;
+    return width + style.ItemSpacing.x + ImGui::CalcTextSize(FPS_SAMPLE).x + 10.0f;
 }
 
 void menu_gui_draw_main_bar(GBContext* ctx) {

@@ -45,7 +45,7 @@ constexpr MenuSettings DEFAULT_MENU = {
     100,             // game speed
     0,               // show FPS
     {0, 0, 0, 0, 0}, // cheats
-    0, 0,            // save / load requests
+    0, 0, 0,         // save / load / reset requests
 };
 
 // Item ids either game can use from an extra button (sword, shield,
@@ -183,6 +183,8 @@ int menu_gui_save_state_requested() { return g_menu.save_state_request; }
 int menu_gui_load_state_requested() { return g_menu.load_state_request; }
 void menu_gui_clear_save_state_request() { g_menu.save_state_request = 0; }
 void menu_gui_clear_load_state_request() { g_menu.load_state_request = 0; }
+int menu_gui_reset_requested() { return g_menu.reset_request; }
+void menu_gui_clear_reset_request() { g_menu.reset_request = 0; }
 
 // --- Input ------------------------------------------------------------------
 

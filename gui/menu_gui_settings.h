@@ -27,6 +27,7 @@ struct MenuSettings {
     uint8_t cheats[5];          // Debug window cheats; not persisted
     uint8_t save_state_request; // one-shot, cleared by the platform
     uint8_t load_state_request; // one-shot, cleared by the platform
+    uint8_t reset_request;      // File > Reset; one-shot, cleared by the platform
 };
 
 enum MenuCheat : int {

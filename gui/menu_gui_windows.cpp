@@ -3,15 +3,22 @@
 #include <imgui.h>
 
 #include "gui/menu_gui_internal.h"
+#include "gui/menu_gui_settings.h"
+#include "platform/snapshot_slots.h"
 
 void menu_gui_draw_crash_notice() {
-    menu_gui_first_use_window(360.0f, 150.0f);
+    menu_gui_first_use_window(380.0f, 190.0f);
     if (ImGui::Begin("The game has stopped", nullptr, ImGuiWindowFlags_NoCollapse)) {
-        ImGui::TextWrapped("The game crashed: its code ran into video RAM, so the machine has stopped.");
+        ImGui::TextWrapped("The game crashed: its code ran into video RAM, so the machine has stopped. "
+                           "It cannot be saved now.");
         ImGui::Spacing();
-        ImGui::TextWrapped(
-            "Load a save state to go on: F7 loads the selected slot; File > Save Slots... and "
-            "Config > View Autosaves... list them all.");
+        ImGui::TextWrapped("To go on, press F7 to load the selected slot (%d), or press F1 for the menus: "
+                           "File > Save Slots... and File > Autosaves... list every save.",
+                           gb_slots_selected());
+        ImGui::Spacing();
+        if (ImGui::Button("Reset the game")) g_menu.reset_request = 1;
+        ImGui::SameLine();
+        ImGui::TextDisabled("starts it again; in-game saves are kept");
     }
     ImGui::End();
 }

@@ -32,6 +32,9 @@ GBContext* g_ctx = nullptr;
 
 int g_scale = 3;
 int g_menu_bar_h = 0;
+int g_menu_bar_w = 0;
+// The Window Scale setting last acted on.
+static int g_scale_setting = 0;
 int g_menu_h = 0;
 int g_windowed_x = SDL_WINDOWPOS_CENTERED;
 int g_windowed_y = SDL_WINDOWPOS_CENTERED;
@@ -44,6 +47,15 @@ static const Uint32 RENDERER_FLAGS = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRE
 
 // --- Remembered window size ---------------------------------------------------------
 
+// The window for a scale: the picture at that scale with the menu bar's
+// height added while the bar shows, so its pixels stay whole; never narrower
+// than the bar's menu titles, and the picture is centred in the extra width.
+static void scaled_window_size(int scale, int* w, int* h) {
+    *w = scale * PRESENT_W;
+    if (g_menu_h > 0 && *w < g_menu_bar_w) *w = g_menu_bar_w;
+    *h = scale * PRESENT_H + g_menu_h;
+}
+
 static void remember_window_size() {
     if (!g_window || (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED)) return;
     int w = 0, h = 0;
@@ -52,6 +64,13 @@ static void remember_window_size() {
         h = g_windowed_h;
     } else {
         SDL_GetWindowSize(g_window, &w, &h);
+    }
+    // The bar starts hidden: a window grown for it is remembered without it.
+    int bar_w = 0, bar_h = 0;
+    scaled_window_size(g_scale, &bar_w, &bar_h);
+    if (g_menu_h > 0 && w == bar_w && h == bar_h) {
+        w = g_scale * PRESENT_W;
+        h = g_scale * PRESENT_H;
     }
     if (!window_size_valid(w, h, g_menu_h)) return;
     char path[1024], line[64];
@@ -106,11 +125,25 @@ void platform_apply_fullscreen_toggle() {
     SDL_SetWindowPosition(g_window, g_windowed_x, g_windowed_y);
 }
 
+int gb_platform_max_scale() {
+    int display = g_window ? SDL_GetWindowDisplayIndex(g_window) : 0;
+    if (display < 0) display = 0;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 8;
+    return window_max_scale(usable.w, usable.h, g_menu_bar_h);
+}
+
 void platform_apply_scale_change() {
-    const int scale = menu_gui_get_scale();
+    // A scale kept from a larger display is brought down to what fits here.
+    int scale = menu_gui_get_scale();
+    if (scale == g_scale_setting) return;
+    g_scale_setting = scale;
+    const int largest = gb_platform_max_scale();
+    if (scale > largest) scale = largest;
     if (scale == g_scale) return;
     g_scale = scale;
-    const int w = scale * PRESENT_W, h = scale * PRESENT_H + g_menu_h;
+    int w, h;
+    scaled_window_size(scale, &w, &h);
     if (gb_fullscreen_active()) {
         g_windowed_w = w;
         g_windowed_h = h;
@@ -120,15 +153,35 @@ void platform_apply_scale_change() {
     SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-void platform_update_menu_height() { g_menu_h = menu_gui_bar_visible() ? g_menu_bar_h : 0; }
+void platform_update_menu_height() {
+    const int before = g_menu_h;
+    g_menu_h = menu_gui_bar_visible() ? g_menu_bar_h : 0;
+    if (g_menu_h == before || !g_window || gb_fullscreen_active() ||
+        (SDL_GetWindowFlags(g_window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        return;
+    // The window grows by the bar (and to the bar's width) rather than
+    // squeezing the picture to a fractional scale; hiding the bar undoes it.
+    // A window the user sized by hand keeps its size.
+    int w = 0, h = 0, was_w = 0, was_h = 0;
+    SDL_GetWindowSize(g_window, &w, &h);
+    const int saved = g_menu_h;
+    g_menu_h = before;
+    scaled_window_size(g_scale, &was_w, &was_h);
+    g_menu_h = saved;
+    if (w != was_w || h != was_h) return;
+    scaled_window_size(g_scale, &w, &h);
+    SDL_SetWindowSize(g_window, w, h);
+}
 
-// Runs one empty GUI frame to learn the menu bar's height: the font size plus
-// the frame padding above and below.
+// Runs one empty GUI frame to learn the menu bar's height (the font size
+// plus the frame padding above and below) and the width its titles need.
 static void measure_menu_bar() {
     imgui_backend_new_frame();
     const int h = int(ImGui::GetFrameHeight());
+    const int w = int(menu_gui_bar_min_width() + 0.99f);
     ImGui::EndFrame();
     g_menu_bar_h = h < 0 ? 0 : h;
+    g_menu_bar_w = w < 0 ? 0 : w;
     platform_update_menu_height();
 }
 
@@ -184,11 +237,12 @@ int gb_platform_init(int scale) {
     menu_gui_init();
     menu_gui_install_game_hooks();
     extra_items_install_hooks();
-    g_scale = menu_gui_get_scale();
     g_filter_mode = 0;
     measure_menu_bar();
     asset_viewer_init(g_renderer);
     audio_ring_set_tap(asset_viewer_push_audio);
+    g_scale = g_scale_setting = menu_gui_get_scale();
+    if (g_scale > gb_platform_max_scale()) g_scale = gb_platform_max_scale();
 
     SDL_SetWindowSize(g_window, g_scale * PRESENT_W, g_scale * PRESENT_H + g_menu_h);
     restore_window_size();

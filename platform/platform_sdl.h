@@ -46,6 +46,19 @@ uint8_t gb_platform_get_joypad();
 
 // --- Presentation and pacing ----------------------------------------------------
 
+// Shows `text` over the picture for a few seconds (replacing any message
+// still shown). Drawn with the GUI only: frame dumps, screenshots and slot
+// previews never contain it. Null or empty does nothing.
+void gb_platform_notify(const char* text);
+// The message shown now, or null when none is.
+const char* gb_platform_notice();
+// File > Reset: the console's power cycle (battery RAM flushed and kept), with
+// the extra-item engines and the audio ring emptied as for a loaded state.
+bool gb_platform_reset(GBContext* ctx);
+// The largest window scale whose window, with the menu bar, fits the usable
+// area of the window's display (1..8).
+int gb_platform_max_scale();
+
 // Presents one 160 x 144 ARGB picture with the display settings and the GUI.
 void gb_platform_render_frame(const void* framebuffer);
 // Waits out the rest of the frame period for the chosen game speed; returns

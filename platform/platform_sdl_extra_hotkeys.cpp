@@ -14,6 +14,7 @@
 #include "platform/screenshot/screenshot.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -61,10 +62,16 @@ void platform_save_screenshot(GBContext* ctx) {
     // the side-file path of an empty name.
     char dir[sizeof g_save_dir], path[sizeof g_save_dir + 32];
     if (picture && gb_platform_side_file_path(dir, sizeof dir, "") &&
-        screenshot_save(dir, picture, path, sizeof path))
+        screenshot_save(dir, picture, path, sizeof path)) {
         std::fprintf(stderr, "[SHOT] Screenshot saved to %s\n", path);
-    else
+        char note[sizeof path + 32];
+        const char* name = std::strrchr(path, '/');
+        std::snprintf(note, sizeof note, "Screenshot saved: %s", name ? name + 1 : path);
+        gb_platform_notify(note);
+    } else {
         std::fprintf(stderr, "[SHOT] Could not save a screenshot.\n");
+        gb_platform_notify("Could not save a screenshot.");
+    }
 }
 
 bool gb_platform_rewind_frame(GBContext* ctx) {

@@ -21,6 +21,7 @@ extern GBContext* g_ctx;
 
 extern int g_scale;
 extern int g_menu_bar_h;  // measured once at start
+extern int g_menu_bar_w;  // the width the bar's titles and FPS text need, measured once
 extern int g_menu_h;      // g_menu_bar_h while the bar is visible, else 0
 extern int g_windowed_x, g_windowed_y, g_windowed_w, g_windowed_h;
 extern bool g_fullscreen_toggle_requested;
@@ -44,6 +45,10 @@ void platform_apply_fullscreen_toggle();
 void platform_apply_scale_change();
 // Recomputes g_menu_h after the menu bar was shown or hidden.
 void platform_update_menu_height();
+// The message of gb_platform_notify at the top left of the picture, in the
+// GUI frame.
+struct PresentRect;
+void platform_draw_notice(const PresentRect& picture);
 
 // --- Audio output (platform_sdl_audio.cpp) -------------------------------------
 

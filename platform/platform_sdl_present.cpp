@@ -173,6 +173,10 @@ static void run_menu_requests() {
         platform_save_screenshot(g_ctx);
         menu_gui_clear_screenshot_request();
     }
+    if (menu_gui_reset_requested()) {
+        gb_platform_reset(g_ctx);
+        menu_gui_clear_reset_request();
+    }
 }
 
 void gb_platform_render_frame(const void* framebuffer) {
@@ -209,6 +213,7 @@ void gb_platform_render_frame(const void* framebuffer) {
     imgui_backend_new_frame();
     draw_extra_indicators(rect);
     menu_gui_draw(g_ctx);
+    platform_draw_notice(rect);
     platform_apply_scale_change();
     follow_speed_change();
     follow_vsync();

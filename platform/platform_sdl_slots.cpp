@@ -4,6 +4,8 @@
 // preview pictures into textures and hands it the platform's services.
 #include "platform/platform_sdl_slots.h"
 
+#include <cstdio>
+
 #include "core/vexl.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
@@ -91,6 +93,7 @@ void platform_slots_hooks(SnapshotHooks* out) {
     out->preview_changed = on_preview_changed;
     out->ticks_ms = sdl_ticks;
     out->wall_clock = nullptr;  // time()
+    out->notify = gb_platform_notify;
 }
 
 void platform_slots_start(GBContext* ctx) {
@@ -115,6 +118,16 @@ SDL_Texture* gb_slots_preview(int slot) {
 SDL_Texture* gb_autosaves_preview(int rank) {
     const int slot = gb_autosaves_slot(rank);
     return slot ? gb_slots_preview(slot) : nullptr;
+}
+
+bool gb_platform_reset(GBContext* ctx) {
+    if (!ctx || !ctx->rom) return false;
+    reset_extra_items(ctx);
+    if (!gb_context_power_cycle(ctx)) return false;
+    gb_platform_audio_flush();
+    std::fprintf(stderr, "[STATE] Reset: the game starts again.\n");
+    gb_platform_notify("Reset: the game starts again.");
+    return true;
 }
 
 bool gb_platform_save_state(GBContext* ctx) { return slot_save_state_impl(ctx); }

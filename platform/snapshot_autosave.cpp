@@ -21,6 +21,12 @@ int autosave_last_minutes = -1;
 
 void set_autosave_status(const char* text) { std::snprintf(autosave_status, sizeof autosave_status, "%s", text); }
 
+// The status line and the message over the picture.
+void report_autosave(const char* text) {
+    set_autosave_status(text);
+    if (g_snapshot_hooks.notify) g_snapshot_hooks.notify(text);
+}
+
 bool in_gameplay(const GBContext* ctx) {
     return snapshot_context_usable(ctx) && ctx->wram[GAME_STATE_ADDRESS - 0xC000] == GAME_STATE_PLAYING;
 }
@@ -100,8 +106,19 @@ void gb_autosaves_tick(GBContext* ctx, int minutes, bool menu_active) {
     autosave_elapsed += delta;
     if (autosave_elapsed < uint64_t(minutes) * 60000u) return;
     autosave_elapsed = 0;
-    const bool ok = slot_save_as(ctx, autosave_target_slot(ctx));
-    set_autosave_status(ok ? "Autosave completed." : "Autosave failed. Previous save retained.");
+    if (ctx->crashed) {
+        report_autosave("Autosave skipped: the game has crashed.");
+        return;
+    }
+    const int target = autosave_target_slot(ctx);
+    FILE* previous = slot_open(target);
+    const bool had_previous = previous != nullptr;
+    if (previous) std::fclose(previous);
+    if (slot_save_as(ctx, target))
+        report_autosave("Autosave completed.");
+    else
+        report_autosave(had_previous ? "Autosave failed. Previous save retained."
+                                     : "Autosave failed: the file could not be written.");
 }
 
 bool gb_autosaves_load(GBContext* ctx, int rank) {

@@ -18,6 +18,7 @@ namespace {
 
 constexpr char INITIAL_SLOT_STATUS[] = "Choose a slot to save or load.";
 constexpr char GUARD_TEXT[] = "Release extra-item buttons and wait for the item action before saving.";
+constexpr char CRASHED_TEXT[] = "Not saved: the game has crashed. Load a state (F7) or use File > Reset.";
 constexpr size_t NAME_SIZE = 64;
 constexpr size_t PATH_SIZE = 512;
 
@@ -34,21 +35,49 @@ void set_status(const char* format, ...) {
     va_end(args);
 }
 
-void report_save(int slot, bool ok) {
+void notify(const char* text) {
+    if (g_snapshot_hooks.notify) g_snapshot_hooks.notify(text);
+}
+
+// Manual slots tell the player here; the autosave clock tells its own outcome.
+void report_save(int slot, bool ok, bool had_previous) {
     if (slot > SLOT_EDITOR) {
         std::fprintf(stderr, "[AUTO] Autosave %s\n", ok ? "saved" : "failed");
     } else if (slot >= SLOT_FIRST_MANUAL) {
         if (ok)
             set_status("Saved slot %d.", slot);
-        else
+        else if (had_previous)
             set_status("Could not save slot %d. Previous save retained.", slot);
+        else
+            set_status("Could not save slot %d: the file could not be written.", slot);
         std::fprintf(stderr, "[STATE] %s\n", slot_status);
+        if (slot <= SLOT_LAST_MANUAL) notify(slot_status);
     } else {
         std::fprintf(stderr, "[STATE] Automatic snapshot %s\n", ok ? "saved" : "failed");
     }
 }
 
-void set_load_failure(int slot) { set_status("Slot %d is empty, damaged, or incompatible.", slot); }
+// The status line keeps its one sentence; the message over the picture says
+// which of the three it was.
+void report_load_failure(int slot, SnapshotError why) {
+    set_status("Slot %d is empty, damaged, or incompatible.", slot);
+    const char* reason = "the file is damaged";
+    if (why == SnapshotError::open_failed)
+        reason = "it is empty";
+    else if (why == SnapshotError::other_rom)
+        reason = "it was saved with another ROM";
+    else if (why == SnapshotError::version || why == SnapshotError::record_sizes ||
+             why == SnapshotError::audio_size || why == SnapshotError::ram_size)
+        reason = "it was saved by another version of the player";
+    else if (why == SnapshotError::not_usable)
+        reason = "no game is running";
+    char text[SLOT_STATUS_SIZE];
+    if (slot >= SLOT_FIRST_AUTOSAVE)
+        std::snprintf(text, sizeof text, "Could not load autosave: %s.", reason);
+    else
+        std::snprintf(text, sizeof text, "Could not load slot %d: %s.", slot, reason);
+    if (slot != SLOT_EDITOR) notify(text);
+}
 
 // The label of a valid slot: its save time in local time.
 void format_saved_at(int64_t saved_at, char* out, size_t size) {
@@ -185,16 +214,28 @@ bool slot_save_state_impl(GBContext* ctx) {
     const int slot = slot_selected;
     char path[PATH_SIZE];
     if (!snapshot_context_usable(ctx) || slot < SLOT_AUTOMATIC || slot > SLOT_LAST_AUTOSAVE) return false;
+    // A crashed machine can only show the crash again: saving it would
+    // replace a good state with a dead one.
+    if (ctx->crashed) {
+        set_status("%s", CRASHED_TEXT);
+        std::fprintf(stderr, "[STATE] %s\n", CRASHED_TEXT);
+        if (slot <= SLOT_LAST_MANUAL && slot != SLOT_EDITOR) notify(CRASHED_TEXT);
+        return false;
+    }
     if (g_snapshot_hooks.save_blocked && g_snapshot_hooks.save_blocked(ctx)) {
         set_status("%s", GUARD_TEXT);
         std::fprintf(stderr, "[EXTRA-SWORD] %s\n", GUARD_TEXT);
+        if (slot <= SLOT_LAST_MANUAL && slot != SLOT_EDITOR) notify(GUARD_TEXT);
         return false;
     }
     std::vector<uint8_t> file;
     gb_sync_devices(ctx);  // the picture unit and sound chip records as of now
-    if (!snapshot_build(ctx, snapshot_wall_clock(), file)) return false;
-    const bool ok = slot_path(slot, path, sizeof path) && snapshot_write_file(path, file.data(), file.size());
-    report_save(slot, ok);
+    FILE* previous = slot_open(slot);
+    const bool had_previous = previous != nullptr;
+    if (previous) std::fclose(previous);
+    const bool ok = snapshot_build(ctx, snapshot_wall_clock(), file) && slot_path(slot, path, sizeof path) &&
+                    snapshot_write_file(path, file.data(), file.size());
+    report_save(slot, ok, had_previous);
     ++slot_revision;
     return ok;
 }
@@ -203,9 +244,10 @@ bool slot_load_state_impl(GBContext* ctx) {
     const int slot = slot_selected;
     SlotHeader header;
     std::vector<uint8_t> payload;
+    SnapshotError why = SnapshotError::not_usable;
     if (!snapshot_context_usable(ctx) || slot < 0 || slot > SLOT_LAST_AUTOSAVE ||
-        !slot_read(slot, ctx, header, payload)) {
-        set_load_failure(slot);
+        !slot_read(slot, ctx, header, payload, &why)) {
+        report_load_failure(slot, why);
         return false;
     }
     if (g_snapshot_hooks.reset_extra_items) g_snapshot_hooks.reset_extra_items(ctx);
@@ -216,6 +258,7 @@ bool slot_load_state_impl(GBContext* ctx) {
     else
         set_status("Loaded autosave.");
     std::fprintf(stderr, "[STATE] %s\n", slot_status);
+    if (slot != SLOT_EDITOR) notify(slot_status);
     return true;
 }
 

@@ -62,6 +62,9 @@ struct SnapshotHooks {
     uint32_t (*ticks_ms)();
     // Wall-clock seconds since 1970 for saved_at. Null: time().
     int64_t (*wall_clock)();
+    // A short message for the player about a save or load that the player
+    // asked for (F5, F7, the slot windows) or an autosave. Null: none shown.
+    void (*notify)(const char* text);
 };
 
 // Copies the table; null restores the empty one.

@@ -29,3 +29,9 @@ bool window_size_fit(int* w, int* h, int menu_h, int usable_w, int usable_h) {
     if (*h > max_h) *h = max_h;
     return true;
 }
+
+int window_max_scale(int usable_w, int usable_h, int menu_h) {
+    int scale = 8;
+    while (scale > 1 && (scale * 160 > usable_w - 16 || scale * 144 + menu_h > usable_h - 48)) --scale;
+    return scale;
+}

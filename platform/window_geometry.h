@@ -21,3 +21,8 @@ bool window_size_valid(int w, int h, int menu_h);
 // usable_h, keeping a margin for the window frame (16 across, 48 down). False
 // when even the smallest window would not fit; the size is then left alone.
 bool window_size_fit(int* w, int* h, int menu_h, int usable_w, int usable_h);
+
+// The largest window scale, 1..8, whose window (160 x 144 per scale, plus the
+// menu bar's height) fits a display's usable area with the same frame margin;
+// 1 when none does.
+int window_max_scale(int usable_w, int usable_h, int menu_h);

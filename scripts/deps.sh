@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libimgui-dev libzstd-dev libpng-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox)
+  packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox python3)
 fi
 
 missing=()

@@ -13,6 +13,7 @@
 #include "gui/asset_viewer/asset_audio.h"
 #include "gui/asset_viewer/asset_pictures.h"
 #include "gui/asset_viewer/asset_viewer_internal.h"
+#include "gui/menu_gui_internal.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ bool asset_viewer_is_visible() { return g_visible; }
 
 void asset_viewer_draw(GBContext* ctx) {
     if (!g_visible || !ctx) return;
-    ImGui::SetNextWindowSize(ImVec2(600, 600), ImGuiCond_FirstUseEver);
+    menu_gui_first_use_window(600.0f, 600.0f);
     if (!ImGui::Begin("Asset Viewer", &g_visible)) {
         ImGui::End();
         return;

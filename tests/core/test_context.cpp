@@ -237,3 +237,50 @@ TEST(Context, DestroyWithoutASaveEntrySavesNothing) {
     EXPECT_TRUE(called);
     EXPECT_EQ(out.find("Saved"), std::string::npos);
 }
+
+TEST(Context, PowerCycleRestartsTheProgramAndKeepsBatteryRamAndClock) {
+    g_store.clear();
+    auto cb = store_callbacks();
+    auto rom = make_rom({.cart_type = 0x10, .ram_size_code = 3, .title = "POWERED"});  // MBC3 with timer
+    // A program that counts in work RAM: after a power cycle it starts over.
+    put_code(rom, 0x100, {0x3E, 0x07, 0xEA, 0x00, 0xC1, 0x18, 0xFE});  // ld a,7; ld (c100),a; jr -2
+    TestMachine m(rom, &cb);
+    const uint8_t power_on_io = m->io[IO_IF];
+    gb_run_frame(m.ctx);
+    ASSERT_EQ(m->wram[0x100], 0x07);
+    m->eram[9] = 0x5A;
+    m->rom_bank = 3;
+    m->wram_bank = 4;
+    m->rtc_minutes = 12;
+    m->crashed = 1;
+    m->ppu->framebuffer[0] = 0xFF123456;
+    const int saves = g_saves;
+
+    ASSERT_TRUE(gb_context_power_cycle(m.ctx));
+    EXPECT_EQ(g_saves, saves + 1);  // flushed before the switch
+    EXPECT_EQ(g_store["POWERED.sav"][9], 0x5A);
+    EXPECT_EQ(m->eram[9], 0x5A);
+    EXPECT_EQ(m->rtc_minutes, 12);
+    EXPECT_EQ(m->pc, 0x0100);
+    EXPECT_EQ(m->sp, 0xFFFE);
+    EXPECT_EQ(m->rom_bank, 1);
+    EXPECT_EQ(m->wram_bank, 1);
+    EXPECT_EQ(m->crashed, 0);
+    EXPECT_EQ(m->cycles, 0u);
+    EXPECT_EQ(m->wram[0x100], 0x00);
+    EXPECT_EQ(m->io[IO_IF], power_on_io);
+    EXPECT_NE(m->ppu->framebuffer[0], 0xFF123456u);  // the blank screen of a fresh machine
+    EXPECT_EQ(m->cart_type, 0x10);
+    gb_run_frame(m.ctx);
+    EXPECT_EQ(m->wram[0x100], 0x07);
+}
+
+TEST(Context, PowerCycleWithoutARomChangesNothing) {
+    GBContext* ctx = gb_context_create(nullptr);
+    ASSERT_NE(ctx, nullptr);
+    ctx->pc = 0x4321;
+    EXPECT_FALSE(gb_context_power_cycle(ctx));
+    EXPECT_EQ(ctx->pc, 0x4321);
+    EXPECT_FALSE(gb_context_power_cycle(nullptr));
+    gb_context_destroy(ctx);
+}

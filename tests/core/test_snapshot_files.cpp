@@ -67,7 +67,7 @@ TEST_F(SnapshotFiles, SaveThatCannotWriteItsTemporaryFileKeepsThePreviousFile) {
 TEST_F(SnapshotFiles, SaveIntoAMissingDirectoryFails) {
     g_slot_dir = dir + "missing/";
     EXPECT_FALSE(slot_save_state_impl(machine.ctx));
-    EXPECT_STREQ(gb_slots_status(), "Could not save slot 1. Previous save retained.");
+    EXPECT_STREQ(gb_slots_status(), "Could not save slot 1: the file could not be written.");
     char text[96];
     EXPECT_EQ(gb_slots_info(1, text, sizeof text), 0);
     EXPECT_STREQ(text, "Empty slot");

@@ -359,5 +359,89 @@ TEST_F(Autosaves, LoadingByRankRestoresItAndRestartsTheClock) {
     EXPECT_EQ(ring_files(), 3);
 }
 
+// What the player is told over the picture, collected in order.
+std::vector<std::string> g_notes;
+void collect_note(const char* text) { g_notes.push_back(text); }
+
+class Messages : public Autosaves {
+protected:
+    void SetUp() override {
+        Autosaves::SetUp();
+        SnapshotHooks hooks{};
+        hooks.side_file_path = side_file_in_scratch;
+        hooks.ticks_ms = fake_ticks;
+        hooks.wall_clock = fixed_wall_clock;
+        hooks.notify = collect_note;
+        gb_slots_set_hooks(&hooks);
+        g_notes.clear();
+    }
+};
+
+TEST_F(Messages, CrashedMachineRefusesSlotsAndAutosavesAndKeepsTheGoodState) {
+    gb_slots_select(2);
+    ASSERT_TRUE(slot_save_state_impl(machine.ctx));
+    const std::vector<uint8_t> good = read_file(slot_file(2));
+    run_frames(machine.ctx, 2);
+    machine->crashed = 1;
+    g_notes.clear();
+
+    EXPECT_FALSE(slot_save_state_impl(machine.ctx));
+    const char* refused = "Not saved: the game has crashed. Load a state (F7) or use File > Reset.";
+    EXPECT_STREQ(gb_slots_status(), refused);
+    EXPECT_EQ(read_file(slot_file(2)), good);
+    EXPECT_FALSE(file_exists(slot_file(2) + ".bak"));
+
+    gb_autosaves_tick(machine.ctx, 1, false);
+    play(61000);
+    EXPECT_EQ(ring_files(), 0);
+    EXPECT_STREQ(gb_autosaves_status(), "Autosave skipped: the game has crashed.");
+    EXPECT_EQ(g_notes, (std::vector<std::string>{refused, "Autosave skipped: the game has crashed."}));
+
+    // Loading the good state clears the crash and saving works again.
+    ASSERT_TRUE(slot_load_state_impl(machine.ctx));
+    EXPECT_EQ(machine->crashed, 0);
+    EXPECT_TRUE(slot_save_state_impl(machine.ctx));
+}
+
+TEST_F(Messages, EachSaveAndLoadTellsItsOutcomeAndReason) {
+    gb_slots_select(3);
+    EXPECT_FALSE(slot_load_state_impl(machine.ctx));
+    ASSERT_TRUE(slot_save_state_impl(machine.ctx));
+    ASSERT_TRUE(slot_load_state_impl(machine.ctx));
+
+    // Another ROM's machine sees the file as foreign; a damaged file as damaged.
+    std::vector<uint8_t> other_rom = program_rom(0x1B, 0x02, "OTHERGAME");
+    TestMachine other(other_rom, &callbacks);
+    EXPECT_FALSE(slot_load_as(other.ctx, 3));
+    std::vector<uint8_t> bytes = read_file(slot_file(3));
+    bytes[100] ^= 0xFF;
+    write_file(slot_file(3), bytes);
+    EXPECT_FALSE(slot_load_state_impl(machine.ctx));
+
+    // No previous save to keep: the message says so.
+    gb_slots_select(7);
+    g_slot_dir = dir + "missing/";
+    EXPECT_FALSE(slot_save_state_impl(machine.ctx));
+    g_slot_dir = dir;
+
+    EXPECT_EQ(g_notes, (std::vector<std::string>{
+                           "Could not load slot 3: it is empty.",
+                           "Saved slot 3.",
+                           "Loaded slot 3.",
+                           "Could not load slot 3: it was saved with another ROM.",
+                           "Could not load slot 3: the file is damaged.",
+                           "Could not save slot 7: the file could not be written.",
+                       }));
+    EXPECT_STREQ(gb_slots_status(), "Could not save slot 7: the file could not be written.");
+}
+
+TEST_F(Messages, AutosavesTellTheirOutcome) {
+    gb_autosaves_tick(machine.ctx, 1, false);
+    play(61000);
+    ASSERT_EQ(ring_files(), 1);
+    EXPECT_TRUE(gb_autosaves_load(machine.ctx, 1));
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"Autosave completed.", "Loaded autosave."}));
+}
+
 }  // namespace
 }  // namespace snapshot_test

@@ -78,20 +78,20 @@ geometry
 wait_for_picture shot-start.png 0 0 480 432 0
 echo "ok: the window shows the game picture (480x432, matches the core's frame)"
 
-# F1: the menu bar appears at the top, the window keeps its size and the
-# picture is laid out again below the bar.
+# F1: the menu bar appears at the top and the window grows by its height, so
+# the picture below it keeps its whole scale.
 xdotool key F1
 sleep 0.6
 shot shot-menu.png
 geometry
-[ "$WW" = 480 ] && [ "$WH" = 432 ] || fail "F1 resized the window to ${WW}x${WH}"
+[ "$WW" = 480 ] && [ "$WH" = 451 ] || fail "F1 made the window ${WW}x${WH}, expected 480x451"
 bar=$(brightness shot-menu.png 0 0 480 12)
 top=$(brightness shot-start.png 0 0 480 12)
 awk -v b="$bar" -v t="$top" 'BEGIN { exit !(b < 0.35 && t > 0.9) }' ||
   fail "no menu bar after F1 (top strip brightness $bar, before $top)"
 # The bar is ImGui's frame height (19 px with the default font): the picture
-# below it is 413 high, 458 wide, centred.
-diff=$(picture_diff shot-menu.png 11 19 458 413)
+# below it is still 480 x 432.
+diff=$(picture_diff shot-menu.png 0 19 480 432)
 [ "$diff" -le 40 ] || fail "picture below the menu bar differs in $diff pixels"
 echo "ok: F1 shows the menu bar and the picture moves below it"
 
@@ -105,16 +105,16 @@ full=$(picture_diff shot-fullscreen.png 11 19 458 413)
 xdotool key F11
 sleep 1
 geometry
-[ "$WW" = 480 ] && [ "$WH" = 432 ] || fail "leaving fullscreen left the window at ${WW}x${WH}"
+[ "$WW" = 480 ] && [ "$WH" = 451 ] || fail "leaving fullscreen left the window at ${WW}x${WH}"
 shot shot-windowed.png
-diff=$(picture_diff shot-windowed.png 11 19 458 413)
+diff=$(picture_diff shot-windowed.png 0 19 480 432)
 [ "$diff" -le 40 ] || fail "picture after leaving fullscreen differs in $diff pixels"
 echo "ok: F11 enters and leaves fullscreen"
 
 # File > Quit: the settings file and the window size are written.
 rm -f bindings.cfg window-size.cfg
 click 24 9
-click 30 139
+click 30 160
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "File > Quit did not end the player"
 wait "$app_pid"

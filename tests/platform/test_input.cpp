@@ -136,24 +136,29 @@ TEST_F(PlatformInput, NullContextStillBuildsTheJoypad) {
     EXPECT_EQ(g_joypad_buttons, 0xFD);
 }
 
-TEST_F(PlatformInput, F1TogglesTheMenuBarWithoutResizing) {
+TEST_F(PlatformInput, F1GrowsTheWindowByTheMenuBarSoThePictureKeepsItsScale) {
     int w0, h0, w1, h1;
     SDL_GetWindowSize(g_window, &w0, &h0);
-    const int visible_before = menu_gui_bar_visible();
+    ASSERT_EQ(menu_gui_bar_visible(), 0);
+    ASSERT_EQ(h0, 144 * (w0 / 160)) << "the window starts at a whole scale";
     ASSERT_GT(g_menu_bar_h, 0);
+    ASSERT_GT(g_menu_bar_w, 0);
     push_key(SDL_SCANCODE_F1);
     ASSERT_EQ(poll(), 1);
-    EXPECT_NE(menu_gui_bar_visible(), visible_before);
-    EXPECT_EQ(g_menu_h, menu_gui_bar_visible() ? g_menu_bar_h : 0);
+    EXPECT_EQ(menu_gui_bar_visible(), 1);
+    EXPECT_EQ(g_menu_h, g_menu_bar_h);
+    SDL_GetWindowSize(g_window, &w1, &h1);
+    EXPECT_EQ(h1, h0 + g_menu_bar_h);
+    EXPECT_EQ(w1, w0 > g_menu_bar_w ? w0 : g_menu_bar_w) << "never narrower than the bar's titles";
+    push_key(SDL_SCANCODE_F1, /*repeat=*/true);
+    ASSERT_EQ(poll(), 1);
+    EXPECT_EQ(menu_gui_bar_visible(), 1) << "auto-repeat is ignored";
+    push_key(SDL_SCANCODE_F1);
+    ASSERT_EQ(poll(), 1);
+    EXPECT_EQ(menu_gui_bar_visible(), 0);
     SDL_GetWindowSize(g_window, &w1, &h1);
     EXPECT_EQ(w1, w0);
     EXPECT_EQ(h1, h0);
-    push_key(SDL_SCANCODE_F1, /*repeat=*/true);
-    ASSERT_EQ(poll(), 1);
-    EXPECT_NE(menu_gui_bar_visible(), visible_before) << "auto-repeat is ignored";
-    push_key(SDL_SCANCODE_F1);
-    ASSERT_EQ(poll(), 1);
-    EXPECT_EQ(menu_gui_bar_visible(), visible_before);
 }
 
 TEST_F(PlatformInput, F2OpensDebugAndEscapeClosesIt) {

@@ -197,4 +197,109 @@ TEST_F(PlatformSlots, ChangingTheIntervalSettingRestartsTheCount) {
     EXPECT_FALSE(exists("autosave-02.bin"));
 }
 
+TEST_F(PlatformSlots, F5AndF7TellTheirOutcomeOverThePicture) {
+    gb_slots_select(6);
+    push_key(SDL_SCANCODE_F7);
+    ASSERT_NE(gb_platform_notice(), nullptr);
+    EXPECT_STREQ(gb_platform_notice(), "Could not load slot 6: it is empty.");
+    push_key(SDL_SCANCODE_F5);
+    EXPECT_STREQ(gb_platform_notice(), "Saved slot 6.");
+    push_key(SDL_SCANCODE_F7);
+    EXPECT_STREQ(gb_platform_notice(), "Loaded slot 6.");
+    present();
+    EXPECT_STREQ(gb_platform_notice(), "Loaded slot 6.") << "still shown on the next frames";
+}
+
+TEST_F(PlatformSlots, CrashedMachineRefusesF5AndSaysHowToGoOn) {
+    gb_slots_select(2);
+    machine->wram[0x0100] = 0x55;
+    push_key(SDL_SCANCODE_F5);
+    ASSERT_TRUE(exists("savestate-slot02.bin"));
+    machine->crashed = 1;
+    machine->wram[0x0100] = 0x66;
+    push_key(SDL_SCANCODE_F5);
+    EXPECT_STREQ(gb_platform_notice(), "Not saved: the game has crashed. Load a state (F7) or use File > Reset.");
+    EXPECT_FALSE(exists("savestate-slot02.bin.bak")) << "the good state was not replaced";
+    push_key(SDL_SCANCODE_F7);
+    EXPECT_EQ(machine->crashed, 0);
+    EXPECT_EQ(machine->wram[0x0100], 0x55);
+}
+
+TEST_F(PlatformSlots, MessagesStayOutOfDumpsAndPreviews) {
+    for (int i = 0; i < 160 * 144; ++i) machine->ppu->framebuffer[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    const std::vector<uint32_t> picture(machine->ppu->framebuffer, machine->ppu->framebuffer + 160 * 144);
+    gb_slots_select(8);
+    push_key(SDL_SCANCODE_F5);  // "Saved slot 8." shows now
+    ASSERT_NE(gb_platform_notice(), nullptr);
+
+    const std::string prefix = dir + "/shot";
+    gb_platform_set_screenshot_prefix(prefix.c_str());
+    const std::string frame = std::to_string(g_frame_count + 1);
+    gb_platform_set_dump_frames(frame.c_str());
+    testing::internal::CaptureStdout();
+    gb_platform_render_frame(picture.data());
+    testing::internal::GetCapturedStdout();
+    gb_platform_set_dump_frames("");
+    ASSERT_NE(gb_platform_notice(), nullptr) << "the message was on screen for the dumped frame";
+
+    char name[32];
+    std::snprintf(name, sizeof name, "/shot_%05d.ppm", g_frame_count);
+    FILE* f = std::fopen((dir + name).c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char magic[3] = {};
+    int w = 0, h = 0, max = 0;
+    ASSERT_EQ(std::fscanf(f, "%2s %d %d %d", magic, &w, &h, &max), 4);
+    std::fgetc(f);
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    ASSERT_EQ(std::fread(rgb.data(), 1, rgb.size(), f), rgb.size());
+    std::fclose(f);
+    ASSERT_EQ(w * h, 160 * 144);
+    int differing = 0;
+    for (int i = 0; i < w * h; ++i) {
+        const uint32_t p = picture[size_t(i)];
+        differing += rgb[3 * i] != uint8_t(p >> 16) || rgb[3 * i + 1] != uint8_t(p >> 8) || rgb[3 * i + 2] != uint8_t(p);
+    }
+    EXPECT_EQ(differing, 0);
+
+    // The preview of the slot saved while the message showed is the picture.
+    SDL_Texture* texture = gb_slots_preview(8);
+    ASSERT_NE(texture, nullptr);
+    const SDL_Rect rect{0, 0, 160, 144};
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    ASSERT_EQ(SDL_RenderClear(g_renderer), 0);
+    ASSERT_EQ(SDL_RenderCopy(g_renderer, texture, nullptr, &rect), 0);
+    std::vector<uint32_t> shown(160 * 144);
+    ASSERT_EQ(SDL_RenderReadPixels(g_renderer, &rect, SDL_PIXELFORMAT_ARGB8888, shown.data(), 640), 0);
+    EXPECT_EQ(shown, picture);
+}
+
+TEST_F(PlatformSlots, ResetRestartsTheGameAndKeepsBatteryRam) {
+    auto rom = make_rom({.cart_type = 0x1B, .ram_size_code = 2, .title = "RESETME"});
+    TestMachine cart(rom);
+    gb_platform_register_context(cart.ctx);
+    ASSERT_EQ(gb_platform_poll_events(cart.ctx), 1);
+    cart->eram[3] = 0x77;
+    cart->wram[0x0100] = 0x12;
+    cart->pc = 0x4567;
+    cart->crashed = 1;
+    g_menu.reset_request = 1;
+    gb_platform_render_frame(GREY.data());
+    EXPECT_EQ(menu_gui_reset_requested(), 0);
+    EXPECT_EQ(cart->pc, 0x0100);
+    EXPECT_EQ(cart->crashed, 0);
+    EXPECT_EQ(cart->wram[0x0100], 0x00);
+    EXPECT_EQ(cart->eram[3], 0x77);
+    EXPECT_STREQ(gb_platform_notice(), "Reset: the game starts again.");
+    // Written out before the switch, under the game's title beside the saves.
+    char sav[600];
+    ASSERT_TRUE(gb_platform_side_file_path(sav, sizeof sav, "RESETME.sav"));
+    FILE* f = std::fopen(sav, "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 3, SEEK_SET);
+    EXPECT_EQ(std::fgetc(f), 0x77);
+    std::fclose(f);
+    gb_platform_register_context(machine.ctx);
+    gb_platform_poll_events(machine.ctx);
+}
+
 }  // namespace

@@ -70,4 +70,19 @@ TEST(WindowSizeFit, TinyDisplayLeavesTheSizeAlone) {
     EXPECT_EQ(h, 164);
 }
 
+TEST(WindowMaxScale, LargestScaleWhoseWindowFitsTheUsableArea) {
+    const struct { int w, h, menu_h, scale; } CASES[] = {
+        {1920, 1080, 19, 7},  // 7 x 144 + 19 = 1027 <= 1032; 8 x 144 + 19 does not fit
+        {1280, 800, 19, 5},   // 5 x 144 + 19 = 739 <= 752; 6 x 160 = 960 but 6 x 144 + 19 = 883 > 752
+        {1280, 800, 0, 5},    // 752 / 144 = 5
+        {1280, 1024, 19, 6},
+        {3840, 2160, 19, 8},
+        {640, 480, 19, 2},
+        {100, 100, 19, 1},    // nothing fits: the smallest is still offered
+        {176, 211, 19, 1},
+    };
+    for (const auto& c : CASES)
+        EXPECT_EQ(window_max_scale(c.w, c.h, c.menu_h), c.scale) << c.w << "x" << c.h << " bar " << c.menu_h;
+}
+
 }  // namespace
