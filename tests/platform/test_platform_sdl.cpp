@@ -201,6 +201,20 @@ TEST_F(PlatformWindow, SlowPacingWaitsOutTheScaledConsolePeriod) {
     EXPECT_GE(SDL_GetTicks() - start, 66u) << "two periods of 33.49 ms at 50 %";
 }
 
+TEST_F(PlatformWindow, ChannelItemsReachTheMixerEveryFrame) {
+    g_ctx = &m.ctx;
+    present();
+    EXPECT_EQ(m.ctx.audio_muted_channels, 0);
+    g_menu.channels[1] = 0;
+    g_menu.channels[3] = 0;
+    present();
+    EXPECT_EQ(m.ctx.audio_muted_channels, 0x0A) << "CH2 and CH4 unticked";
+    g_menu.channels[1] = 1;
+    present();
+    EXPECT_EQ(m.ctx.audio_muted_channels, 0x08);
+    g_ctx = nullptr;
+}
+
 TEST_F(PlatformWindow, MenuRequestsAreClearedOnceHandled) {
     g_menu.save_state_request = 1;
     g_menu.load_state_request = 1;
