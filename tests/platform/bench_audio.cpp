@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
     const double wall = double(SDL_GetPerformanceCounter() - measure_start) / double(freq);
     // 70224 machine cycles per presented frame.
     const double produced = double(frames) * 70224.0 / GB_AUDIO_CYCLES_PER_SAMPLE;
+    SDL_DisplayMode mode{};
+    SDL_GetDesktopDisplayMode(0, &mode);
+    std::printf("display refresh %d Hz (0 = unknown)\n", mode.refresh_rate);
     std::printf("speed %d%%, vsync %d: %ld frames presented in %.3f s (%.2f fps)\n", speed, vsync, frames, wall,
                 double(frames) / wall);
     std::printf("chip pairs produced %.0f (%.1f per second)\n", produced, produced / wall);
@@ -94,8 +97,8 @@ int main(int argc, char** argv) {
     std::printf("silent frames played on an empty ring: %llu frames in %llu device requests\n",
                 (unsigned long long)(after.silent - before.silent),
                 (unsigned long long)(after.underruns - before.underruns));
-    SDL_AudioSpec spec{};
-    const int device_frames = SDL_GetAudioDeviceSpec(0, 0, &spec) == 0 ? spec.samples : 1024;
+    // The steering aims at two device buffers.
+    const int device_frames = int(audio_convert_target_level() / 2);
     const double rate = 44100.0;
     const double mean = level_sum / double(frames ? frames : 1);
     std::printf("ring level after each frame: %u..%u frames, mean %.0f (%.1f ms); output latency about %.1f ms "
