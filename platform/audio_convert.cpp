@@ -49,7 +49,11 @@ void convert_block(int speed_percent, float volume) {
     data.data_out = g_out;
     data.output_frames = MAX_OUT;
     data.src_ratio = ratio;
-    if (src_process(g_src, &data) != 0) data.input_frames_used = g_in_frames, data.output_frames_gen = 0;
+    if (src_process(g_src, &data) != 0) {
+        // Only a ratio outside the converter's range fails; drop the block.
+        data.input_frames_used = g_in_frames;
+        data.output_frames_gen = 0;
+    }
     // With room for the whole block's output every pair is used; keep any
     // that are not for the next block all the same.
     const long left_over = g_in_frames - data.input_frames_used;

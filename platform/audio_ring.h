@@ -1,13 +1,14 @@
 // The audio output ring: 4096 stereo frames between the emulation thread,
-// which produces one frame per sound-chip sample pair, and the audio device's
+// which queues the frames the rate converter makes of the sound chip's
+// sample pairs, and the audio device's
 // thread, which drains it. One producer and one consumer, no lock: each
 // position has a single writer and is published with release/acquire. The
 // frames are already at the device's rate (platform/audio_convert.h): a full
 // ring drops the newest frame, an empty one plays silence.
 //
 // Threads:
-//   main thread  — audio_ring_produce (from the context's audio-sample
-//                  callback), audio_ring_set_tap, both flushes;
+//   main thread  — audio_ring_produce (from the rate converter),
+//                  audio_ring_set_tap, audio_ring_set_start_level, both flushes;
 //   audio thread — audio_ring_fill (from the device callback).
 // The flushes write both positions, so the caller holds the device lock
 // (SDL_LockAudioDevice) around them whenever a device is open.

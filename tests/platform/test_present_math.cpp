@@ -186,7 +186,7 @@ TEST(PresentPacing, PeriodIsTheConsolesFrameScaledBySpeed) {
     // second), and every other speed scales that rate.
     EXPECT_EQ(present_period_ticks(1000000000, 100), 16742706u);
     EXPECT_EQ(present_period_ticks(1000000000, 50), 33485412u);
-    EXPECT_EQ(present_period_ticks(1000000000, 10), 167427063u);
+    EXPECT_EQ(present_period_ticks(1000000000, 10), 167427062u);
     EXPECT_EQ(present_period_ticks(1000000000, 0), 1674270629u) << "below 1 % counts as 1 %";
     EXPECT_EQ(present_period_ticks(1000000000, 200), 8371353u);
     EXPECT_EQ(present_period_ticks(1000000000, 500), 3348541u);
