@@ -88,7 +88,7 @@ TEST_F(ExtraHotkeys, HoldingF4SwitchesToTheFastScheduleAndReleasingSwitchesBack)
     EXPECT_EQ(g_menu.speed_percent, 100) << "the chosen speed is kept";
     EXPECT_FALSE(g_vsync);
     // The fast schedule: each frame starts one 500 % period after the last.
-    const uint64_t period = present_fast_period_ticks(SDL_GetPerformanceFrequency(), FAST_FORWARD_PERCENT);
+    const uint64_t period = present_period_ticks(SDL_GetPerformanceFrequency(), FAST_FORWARD_PERCENT);
     const uint64_t base = g_fast_frame_time;
     for (int i = 0; i < 10; ++i) gb_platform_vsync();
     EXPECT_GE(g_fast_frame_time - base, 10 * period);
