@@ -33,8 +33,9 @@ TEST_F(SdlPlatform, TapFeedsTheViewerAndShutdownFinishesTheRecording) {
     uint8_t header[44] = {};
     ASSERT_EQ(std::fread(header, 1, 44, f), 44u);
     std::fclose(f);
-    EXPECT_EQ(header[40], 40) << "shutdown wrote the final size into the header";
-    EXPECT_EQ(header[4], 76);
+    const uint32_t data = uint32_t(4 * frames);
+    EXPECT_EQ(header[40] | header[41] << 8 | header[42] << 16, int(data)) << "shutdown wrote the final size into the header";
+    EXPECT_EQ(header[4] | header[5] << 8 | header[6] << 16, int(data + 36));
     std::remove(path.c_str());
 }
 
