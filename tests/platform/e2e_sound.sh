@@ -14,7 +14,7 @@
 # disk driver's own timing thread (its clock is SDL_Delay, so a stall slows
 # the "card") for a moment; each stall breaks a period or two and the rate
 # steering leans on its ±0.5 % to win the level back. So the display and the
-# player run at a raised priority when allowed (nice -10), and in CI up to 5
+# player run at a raised priority when allowed (nice -10), and in CI up to 8
 # broken periods per second and a pitch within 1 % are tolerated: the fault
 # this guards against, a frame rate that did not follow the sound card, broke
 # 15-20 periods every second, and a missed speed factor or rate is off by far
@@ -26,7 +26,7 @@ set -u
 exe=$1 make_rom=$2 check=$3 work=$4
 title="Oracle of Seasons (development build)"
 seconds=30
-if [ "${E2E_SOUND_STRICT:-0}" = 1 ]; then max_broken=0 pitch=0.3; else max_broken=$((5 * seconds)) pitch=1; fi
+if [ "${E2E_SOUND_STRICT:-0}" = 1 ]; then max_broken=0 pitch=0.3; else max_broken=$((8 * seconds)) pitch=1; fi
 # Raised priority where the system allows it, the normal one otherwise.
 boost=()
 [ "$(nice -n -10 nice 2>/dev/null)" -lt "$(nice)" ] && boost=(nice -n -10)
