@@ -133,11 +133,13 @@ inline void settle_noise(GBAudio* a) {
     }
     if (a->ch4_enabled && (a->nr42 >> 4) && !(a->ch4_lfsr & 1)) out[3] = a->ch4_volume;
 
+    // A channel the front end mutes is routed to neither side.
+    const uint8_t routing = uint8_t(a->nr51 & ~(ctx->audio_muted_channels * 0x11));
     int32_t left = 0;
     int32_t right = 0;
     for (int n = 0; n < 4; ++n) {
-        if (a->nr51 & (1 << n)) right += out[n];
-        if (a->nr51 & (0x10 << n)) left += out[n];
+        if (routing & (1 << n)) right += out[n];
+        if (routing & (0x10 << n)) left += out[n];
     }
     left *= (((a->nr50 >> 4) & 7) + 1) * 64;
     right *= ((a->nr50 & 7) + 1) * 64;

@@ -107,6 +107,11 @@ struct GBContext {
     // null (a context not made by gb_context_create) means loops are not
     // skipped. Derived state, never part of a snapshot.
     GBIdleCache* idle;
+
+    // Sound channels the mixer leaves out of the output, bit n for channel
+    // n + 1: a listening aid of the front end. The channels keep running and
+    // their registers read as ever; not part of a save state.
+    uint8_t audio_muted_channels;
 };
 
 constexpr uint32_t GB_CPU_HZ = 4194304;

@@ -84,6 +84,9 @@ int menu_gui_get_lcd_mode();         // 0 off, 1 light, 2 strong
 int menu_gui_get_show_fps();
 int menu_gui_get_volume();           // 0..100
 float menu_gui_get_master_volume();  // 0.0 while muted, else volume / 100
+// Sound menu channel items: bit n set when channel n + 1 is unticked (left
+// out of the mix the device plays).
+uint8_t menu_gui_muted_channels();
 
 // --- Save states ------------------------------------------------------------
 

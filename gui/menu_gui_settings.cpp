@@ -175,6 +175,13 @@ int menu_gui_get_show_fps() { return g_menu.show_fps; }
 int menu_gui_get_volume() { return g_menu.volume; }
 float menu_gui_get_master_volume() { return g_menu.mute ? 0.0f : static_cast<float>(g_menu.volume) / 100.0f; }
 
+uint8_t menu_gui_muted_channels() {
+    uint8_t muted = 0;
+    for (int i = 0; i < 4; ++i)
+        if (!g_menu.channels[i]) muted |= uint8_t(1 << i);
+    return muted;
+}
+
 // --- Save states ------------------------------------------------------------
 
 int menu_gui_get_auto_save() { return g_autosave_minutes > 0; }

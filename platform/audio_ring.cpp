@@ -19,6 +19,9 @@ static_assert(sizeof g_audio_buffer == 16384, "4096 frames of two 16-bit samples
 static std::atomic<uint32_t> g_audio_write_pos{0};
 static std::atomic<uint32_t> g_audio_read_pos{0};
 static AudioTapFn g_audio_tap = nullptr;
+static std::atomic<uint32_t> g_start_level{0};
+// Written by the device thread, and by the flushes under the device lock.
+static bool g_waiting = true;
 // Each has one writer: the producer the first, the device thread the others.
 static std::atomic<uint64_t> g_dropped_frames{0};
 static std::atomic<uint64_t> g_silent_frames{0};
@@ -27,6 +30,10 @@ static std::atomic<uint64_t> g_underruns{0};
 constexpr uint32_t RING_MASK = AUDIO_RING_FRAMES - 1;
 
 void audio_ring_set_tap(AudioTapFn tap) { g_audio_tap = tap; }
+
+void audio_ring_set_start_level(uint32_t frames) {
+    g_start_level.store(frames < AUDIO_RING_FRAMES ? frames : AUDIO_RING_FRAMES - 1, std::memory_order_relaxed);
+}
 
 bool audio_ring_produce(int16_t left, int16_t right, int speed_percent, float volume) {
     if (speed_percent > 100) return false;
@@ -68,8 +75,9 @@ void audio_ring_fill(uint8_t* stream, int len) {
     uint32_t read = g_audio_read_pos.load(std::memory_order_relaxed);
     const uint32_t write = g_audio_write_pos.load(std::memory_order_acquire);
 
+    if (g_waiting && ((write - read) & RING_MASK) >= g_start_level.load(std::memory_order_relaxed)) g_waiting = false;
     uint32_t copied = 0;
-    for (; copied < frames && read != write; ++copied) {
+    for (; !g_waiting && copied < frames && read != write; ++copied) {
         put_sample(stream + copied * AUDIO_FRAME_BYTES, g_audio_buffer[read][0]);
         put_sample(stream + copied * AUDIO_FRAME_BYTES + 2, g_audio_buffer[read][1]);
         read = (read + 1) & RING_MASK;
@@ -77,6 +85,7 @@ void audio_ring_fill(uint8_t* stream, int len) {
     // Underflow plays silence for the rest of the request.
     std::memset(stream + copied * AUDIO_FRAME_BYTES, 0, size_t(len) - copied * AUDIO_FRAME_BYTES);
     if (copied < frames) {
+        g_waiting = true;
         g_silent_frames.store(g_silent_frames.load(std::memory_order_relaxed) + (frames - copied),
                               std::memory_order_relaxed);
         g_underruns.store(g_underruns.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -88,11 +97,13 @@ void audio_ring_flush_all() {
     std::memset(g_audio_buffer, 0, sizeof g_audio_buffer);
     g_audio_write_pos.store(0, std::memory_order_release);
     g_audio_read_pos.store(0, std::memory_order_release);
+    g_waiting = true;
 }
 
 void audio_ring_flush_positions() {
     g_audio_write_pos.store(0, std::memory_order_release);
     g_audio_read_pos.store(0, std::memory_order_release);
+    g_waiting = true;
 }
 
 uint32_t audio_ring_write_pos() { return g_audio_write_pos.load(std::memory_order_acquire); }

@@ -1,12 +1,14 @@
 // The audio output ring: 4096 stereo frames between the emulation thread,
-// which produces one frame per sound-chip sample pair, and the audio device's
+// which queues the frames the rate converter makes of the sound chip's
+// sample pairs, and the audio device's
 // thread, which drains it. One producer and one consumer, no lock: each
-// position has a single writer and is published with release/acquire. No
-// resampling: a full ring drops the newest frame, an empty one plays silence.
+// position has a single writer and is published with release/acquire. The
+// frames are already at the device's rate (platform/audio_convert.h): a full
+// ring drops the newest frame, an empty one plays silence.
 //
 // Threads:
-//   main thread  — audio_ring_produce (from the context's audio-sample
-//                  callback), audio_ring_set_tap, both flushes;
+//   main thread  — audio_ring_produce (from the rate converter),
+//                  audio_ring_set_tap, audio_ring_set_start_level, both flushes;
 //   audio thread — audio_ring_fill (from the device callback).
 // The flushes write both positions, so the caller holds the device lock
 // (SDL_LockAudioDevice) around them whenever a device is open.
@@ -35,10 +37,17 @@ bool audio_ring_produce(int16_t left, int16_t right, int speed_percent, float vo
 // changes nothing. Never blocks or allocates.
 void audio_ring_fill(uint8_t* stream, int len);
 
+// The level playback starts from: after a flush, and after the ring has run
+// dry, the device gets silence until this many frames are queued, so that it
+// resumes with a cushion instead of a string of short gaps. 0 (the default)
+// plays whatever is queued at once. Set before the device starts.
+void audio_ring_set_start_level(uint32_t frames);
+
 // After a save state has been loaded: zero every frame, both positions to 0.
 void audio_ring_flush_all();
 // When the game speed crosses 100 %: both positions to 0, contents kept.
 void audio_ring_flush_positions();
+// Both flushes also make playback wait for the start level again.
 
 // Inspection (main thread or tests).
 uint32_t audio_ring_write_pos();

@@ -258,6 +258,7 @@ int gb_platform_init(int scale) {
         return 0;
     }
     g_last_frame_time = SDL_GetTicks();
+    g_fast_frame_time = 0;  // the first paced frame starts the schedule
     return 1;
 }
 

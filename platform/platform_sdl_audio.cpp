@@ -1,18 +1,21 @@
 // The audio output path on SDL's side: the device, its callback, the sample
-// sink the sound chip feeds, and the two ring flushes. The ring itself
-// (platform/audio_ring.*) knows nothing of SDL; the device lock is taken
-// here, only around the flushes, which are the one place that writes both
-// ring positions while the device thread may be reading them.
+// sink the sound chip feeds, and the two ring flushes. The conversion to the
+// device's rate (platform/audio_convert.*) and the ring (platform/audio_ring.*)
+// know nothing of SDL; the device lock is taken here, only around the
+// flushes, which are the one place that writes both ring positions while the
+// device thread may be reading them.
 #include "gui/menu_gui.h"
+#include "platform/audio_convert.h"
 #include "platform/audio_ring.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
 
 #include <cstdio>
 
-// 44100 frames of two signed 16-bit little-endian samples per second, pulled
-// 1024 frames at a time. No changes allowed: SDL converts when the hardware
-// differs, so the callback always sees this format.
+// Signed 16-bit little-endian stereo, pulled 1024 frames at a time. The
+// format and channel count are fixed (SDL converts when the hardware
+// differs); the rate is the device's own, so the chip's sound is converted
+// once, here, to the rate the device actually plays.
 static const int AUDIO_RATE = 44100;
 static const int AUDIO_CHANNELS = 2;
 static const int AUDIO_DEVICE_FRAMES = 1024;
@@ -27,18 +30,33 @@ void platform_audio_open() {
     want.samples = AUDIO_DEVICE_FRAMES;
     want.callback = sdl_audio_callback;
     want.userdata = nullptr;
-    g_audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    g_audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (g_audio_device == 0) {
         std::fprintf(stderr, "[SDL] Failed to open audio: %s\n", SDL_GetError());
+        // The tap still sees the stream as a 44100 Hz device would.
+        audio_convert_open(AUDIO_RATE, AUDIO_DEVICE_FRAMES, false);
         return;
     }
     std::fprintf(stderr, "[SDL] Audio initialized: %d Hz, %d channels\n", have.freq, int(have.channels));
+    if (!audio_convert_open(have.freq, have.samples, true)) {
+        std::fprintf(stderr, "[SDL] Failed to create the sample rate converter; running without sound\n");
+        SDL_CloseAudioDevice(g_audio_device);
+        g_audio_device = 0;
+        return;
+    }
+    audio_ring_set_start_level(audio_convert_target_level());
+    std::fprintf(stderr,
+                 "[SDL] Audio output: %d Hz, %d-frame device buffer, resampler \"%s\" from %.1f Hz, "
+                 "ring level %u frames, rate steering +-0.5%%\n",
+                 have.freq, int(have.samples), audio_convert_name(), 4194304.0 / 95.0,
+                 unsigned(audio_convert_target_level()));
     SDL_PauseAudioDevice(g_audio_device, 0);
 }
 
 void platform_audio_close() {
     if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
     g_audio_device = 0;
+    audio_convert_close();
 }
 
 // Sample pairs over which the sound fades in after a silence (about 12 ms).
@@ -47,12 +65,17 @@ static uint32_t g_fade_in_left = 0;
 
 void platform_audio_fade_in() { g_fade_in_left = FADE_IN_FRAMES; }
 
-// The asset viewer's recorder receives every frame through the ring's tap,
-// installed at platform start-up.
+// The asset viewer's recorder receives every converted frame, at the
+// device's rate, through the ring's tap, installed at platform start-up.
+// The fade scales each chip pair before conversion; the master volume is
+// applied to the converted frames.
 void on_audio_sample(GBContext*, int16_t left, int16_t right) {
-    float volume = menu_gui_get_master_volume();
-    if (g_fade_in_left > 0) volume *= 1.0f - float(g_fade_in_left--) / float(FADE_IN_FRAMES);
-    audio_ring_produce(left, right, menu_gui_get_speed_percent(), volume);
+    if (g_fade_in_left > 0) {
+        const float fade = 1.0f - float(g_fade_in_left--) / float(FADE_IN_FRAMES);
+        left = int16_t(float(left) * fade);
+        right = int16_t(float(right) * fade);
+    }
+    audio_convert_push(left, right, menu_gui_get_speed_percent(), menu_gui_get_master_volume());
 }
 
 void sdl_audio_callback(void*, Uint8* stream, int len) { audio_ring_fill(stream, len); }
@@ -70,10 +93,12 @@ void gb_platform_audio_flush() {
     lock_device();
     audio_ring_flush_all();
     unlock_device();
+    audio_convert_reset();
 }
 
 void platform_audio_flush_positions() {
     lock_device();
     audio_ring_flush_positions();
     unlock_device();
+    audio_convert_reset();
 }

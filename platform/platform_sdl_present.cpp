@@ -148,6 +148,11 @@ static void follow_vsync() {
     SDL_RenderSetVSync(g_renderer, target ? 1 : 0);
 }
 
+// The Sound menu's channel items act on the mix only, never on the chip.
+static void follow_channel_items() {
+    if (g_ctx) g_ctx->audio_muted_channels = menu_gui_muted_channels();
+}
+
 static void follow_filter_change() {
     const int mode = menu_gui_get_filter_mode();
     if (mode == g_filter_mode) return;
@@ -218,6 +223,7 @@ void gb_platform_render_frame(const void* framebuffer) {
     follow_speed_change();
     follow_vsync();
     follow_filter_change();
+    follow_channel_items();
     run_menu_requests();
 
     imgui_backend_render(g_renderer);

@@ -1,5 +1,6 @@
 #include "platform/present_math.h"
 
+#include <cmath>
 #include <cstring>
 
 // Classic handheld greens, pocket greys and a plasma-display amber.
@@ -117,22 +118,26 @@ bool present_lcd_grid(const PresentRect& rect, int lcd_mode, LcdGrid* grid) {
     return true;
 }
 
-uint32_t present_slow_period_ms(int percent) {
-    if (percent < 1) percent = 1;
-    return uint32_t(1600 / percent);
-}
-
-uint64_t present_fast_period_ticks(uint64_t frequency, int percent) {
+uint64_t present_period_ticks(uint64_t frequency, int percent) {
     if (percent < 1) percent = 1;
     const double period = double(PRESENT_CYCLES_PER_FRAME) * double(frequency) / double(PRESENT_CYCLES_PER_SECOND) *
                           100.0 / double(percent);
     return uint64_t(period);
 }
 
-uint32_t present_fast_sleep_ms(double remaining_ms) {
+bool present_display_paces(int refresh_hz) {
+    const double console_hz = double(PRESENT_CYCLES_PER_SECOND) / double(PRESENT_CYCLES_PER_FRAME);
+    return refresh_hz > 0 && std::fabs(double(refresh_hz) / console_hz - 1.0) <= PRESENT_DISPLAY_TOLERANCE;
+}
+
+uint64_t present_display_period_ticks(uint64_t frequency, int refresh_hz) {
+    return refresh_hz > 0 ? frequency / uint64_t(refresh_hz) : present_period_ticks(frequency, 100);
+}
+
+uint32_t present_sleep_ms(double remaining_ms) {
     return remaining_ms > 1.0 ? uint32_t(remaining_ms - 1.0) : 0;
 }
 
-uint64_t present_next_fast_base(uint64_t base, uint64_t now, uint64_t period) {
-    return now - base <= PRESENT_FAST_CATCH_UP * period ? base + period : now;
+uint64_t present_next_base(uint64_t base, uint64_t now, uint64_t period) {
+    return now - base <= PRESENT_CATCH_UP * period ? base + period : now;
 }

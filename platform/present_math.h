@@ -64,18 +64,26 @@ bool present_lcd_grid(const PresentRect& rect, int lcd_mode, LcdGrid* grid);
 constexpr uint32_t PRESENT_CYCLES_PER_FRAME = 70224;
 constexpr uint32_t PRESENT_CYCLES_PER_SECOND = 4194304;
 
-// Frame period in milliseconds for speeds up to 100 %: 1600 / percent.
-uint32_t present_slow_period_ms(int percent);
-// Frame period in high-resolution counter ticks for speeds above 100 %.
-uint64_t present_fast_period_ticks(uint64_t frequency, int percent);
-// How long to sleep while `remaining_ms` of a fast period are left: one
+// Frame period in high-resolution counter ticks at a game speed of
+// `percent` (1..500): 100 % is the console's own frame, 70224 cycles of
+// 4194304 Hz (59.73 frames per second); other speeds scale its rate.
+uint64_t present_period_ticks(uint64_t frequency, int percent);
+// With vsync on at 100 %, a display whose refresh rate is this close to the
+// console's frame rate (60 Hz is 0.46 % faster) paces the frames itself: the
+// schedule then runs at the display's period and the sound's rate steering
+// absorbs the difference. Other rates (0 = unknown) keep the console's period.
+constexpr double PRESENT_DISPLAY_TOLERANCE = 0.005;
+bool present_display_paces(int refresh_hz);
+// One frame of a display refreshing `refresh_hz` times per second.
+uint64_t present_display_period_ticks(uint64_t frequency, int refresh_hz);
+// How long to sleep while `remaining_ms` of a period are left: one
 // millisecond less than that (truncated) when more than 1 ms is left, else 0
 // (a yield), so the last stretch is waited out close to the deadline.
-uint32_t present_fast_sleep_ms(double remaining_ms);
-// Start of the next fast period once the wait for the current one ended at
+uint32_t present_sleep_ms(double remaining_ms);
+// Start of the next period once the wait for the current one ended at
 // `now`: exactly one period after `base` while the loop keeps up (late frames
 // are made up by the following ones), or `now` once it has fallen more than
-// PRESENT_FAST_CATCH_UP periods behind, so a long stall does not turn into a
+// PRESENT_CATCH_UP periods behind, so a long stall does not turn into a
 // burst of frames.
-constexpr uint64_t PRESENT_FAST_CATCH_UP = 8;
-uint64_t present_next_fast_base(uint64_t base, uint64_t now, uint64_t period);
+constexpr uint64_t PRESENT_CATCH_UP = 8;
+uint64_t present_next_base(uint64_t base, uint64_t now, uint64_t period);

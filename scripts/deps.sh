@@ -4,7 +4,7 @@
 #   deps.sh test   that, plus what the tests need
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev libimgui-dev libzstd-dev libpng-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev libimgui-dev libzstd-dev libpng-dev libsamplerate0-dev)
 if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox python3)
 fi

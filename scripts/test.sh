@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 # unit tests, the free test ROMs, the player's headless and Xvfb tests,
-# and the fuzz targets for a bounded number of runs.
+# the player built against the Dear ImGui 1.92 series, and the fuzz targets
+# for a bounded number of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/deps.sh test
 jobs=$(nproc)
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUARNEL_TESTS=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUARNEL_TESTS=ON "${launcher[@]}"
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The player against Dear ImGui 1.92 (Debian's libimgui-dev is 1.86): only
+# what the Xvfb start-up test needs, without link-time optimisation.
+imgui_tarball=../shared/third_party/imgui_1.92.2b+ds.orig.tar.xz
+if [ -f "$imgui_tarball" ]; then
+  mkdir -p build-imgui192
+  [ -d build-imgui192/imgui-1.92.2b ] || tar -xJf "$imgui_tarball" -C build-imgui192
+  cmake -S . -B build-imgui192 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DQUARNEL_TESTS=OFF \
+    -DIMGUI_DIR="$PWD/build-imgui192/imgui-1.92.2b" "${launcher[@]}"
+  cmake --build build-imgui192 -j"$jobs" --target quarnel-dev gbrun
+  status=0
+  tests/platform/e2e_xvfb.sh "$PWD/build-imgui192/quarnel-dev" "$PWD/build-imgui192/gbrun" \
+    "$(cd .. && pwd)/shared/testroms" "$PWD/build-imgui192/e2e" start-up || status=$?
+  [ "$status" = 0 ] || [ "$status" = 77 ] || exit "$status"
+else
+  echo "skipped: the player against Dear ImGui 1.92 ($imgui_tarball not found)"
+fi
 
 if [ -d tests/fuzz ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUARNEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo

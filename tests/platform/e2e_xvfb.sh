@@ -4,11 +4,14 @@
 # menu bar, F11 enters and leaves fullscreen, File > Quit writes
 # window-size.cfg and bindings.cfg, and the next start restores the size.
 #
-#   e2e_xvfb.sh QUARNEL_DEV GBRUN TESTROMS_DIR WORK_DIR
+#   e2e_xvfb.sh QUARNEL_DEV GBRUN TESTROMS_DIR WORK_DIR [start-up]
+#
+# With "start-up" it stops after the picture, F1 and F11 checks (no mouse):
+# the check run on a build against another Dear ImGui release.
 #
 # Exit 77 (skipped) when Xvfb, xdotool, ImageMagick or the test ROM is missing.
 set -u
-exe=$1 gbrun=$2 roms=$3 work=$4
+exe=$1 gbrun=$2 roms=$3 work=$4 only=${5:-}
 rom=$roms/blargg/cpu_instrs/individual/01-special.gb
 title="Oracle of Seasons (development build)"
 
@@ -110,6 +113,10 @@ shot shot-windowed.png
 diff=$(picture_diff shot-windowed.png 0 19 480 432)
 [ "$diff" -le 40 ] || fail "picture after leaving fullscreen differs in $diff pixels"
 echo "ok: F11 enters and leaves fullscreen"
+if [ "$only" = start-up ]; then
+  echo "e2e start-up passed"
+  exit 0
+fi
 
 # File > Quit: the settings file and the window size are written.
 rm -f bindings.cfg window-size.cfg

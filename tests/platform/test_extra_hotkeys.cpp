@@ -88,7 +88,7 @@ TEST_F(ExtraHotkeys, HoldingF4SwitchesToTheFastScheduleAndReleasingSwitchesBack)
     EXPECT_EQ(g_menu.speed_percent, 100) << "the chosen speed is kept";
     EXPECT_FALSE(g_vsync);
     // The fast schedule: each frame starts one 500 % period after the last.
-    const uint64_t period = present_fast_period_ticks(SDL_GetPerformanceFrequency(), FAST_FORWARD_PERCENT);
+    const uint64_t period = present_period_ticks(SDL_GetPerformanceFrequency(), FAST_FORWARD_PERCENT);
     const uint64_t base = g_fast_frame_time;
     for (int i = 0; i < 10; ++i) gb_platform_vsync();
     EXPECT_GE(g_fast_frame_time - base, 10 * period);
@@ -106,12 +106,15 @@ TEST_F(ExtraHotkeys, HoldingF4SwitchesToTheFastScheduleAndReleasingSwitchesBack)
     EXPECT_EQ(menu_gui_get_speed_percent(), 100);
     turn();  // the switch back emptied the ring; this frame's sound stays
     EXPECT_GT(audio_ring_queued(), 0u) << "sound is queued again";
-    // The millisecond schedule of normal speed again.
-    gb_platform_vsync();
+    // The console's period again. The schedule may start up to
+    // PRESENT_CATCH_UP periods behind (the turns above ran unpaced), so 20
+    // frames take at least 11 of its periods of wall time.
+    const uint64_t normal = present_period_ticks(SDL_GetPerformanceFrequency(), 100);
+    const uint64_t normal_base = g_fast_frame_time;
     const uint32_t start = SDL_GetTicks();
-    gb_platform_vsync();
-    gb_platform_vsync();
-    EXPECT_GE(SDL_GetTicks() - start, 32u) << "two periods of 16 ms";
+    for (int i = 0; i < 20; ++i) gb_platform_vsync();
+    EXPECT_GE(g_fast_frame_time - normal_base, 19 * normal) << "a period may be shortened by 1/64";
+    EXPECT_GE(SDL_GetTicks() - start, 11u * 16u) << "eleven periods of 16.7 ms";
     EXPECT_EQ(read_side_file("bindings.cfg"), "") << "holding a key is not a settings change";
 }
 
@@ -147,8 +150,10 @@ TEST_F(ExtraHotkeys, HoldingF3ShowsEarlierFramesBackwardsSilentlyAndPlayGoesOnFr
     ASSERT_GT(audio_ring_queued(), 600u);
     int16_t left = 1, right = 1;
     audio_ring_frame(audio_ring_read_pos(), &left, &right);
-    EXPECT_EQ(left, 0);
-    EXPECT_EQ(right, 0);
+    // Within a few steps of zero: the rate converter's filter lets the
+    // first pairs of the ramp ring faintly into the first frame.
+    EXPECT_LE(std::abs(int(left)), 16);
+    EXPECT_LE(std::abs(int(right)), 16);
     int loudest = 0;
     for (uint32_t i = 520; i < 600; ++i) {
         audio_ring_frame(audio_ring_read_pos() + i, &left, &right);

@@ -43,6 +43,12 @@ protected:
     static void queued_frame(uint32_t back, int16_t* l, int16_t* r) {
         audio_ring_frame(audio_ring_write_pos() - back, l, r);
     }
+    // The sink converts pairs in blocks to the device's rate: this many of
+    // one pair come out as a little fewer frames of the same value.
+    static constexpr int PAIRS = 2048;
+    void sink(int16_t left, int16_t right) {
+        for (int i = 0; i < PAIRS; ++i) on_audio_sample(&m.ctx, left, right);
+    }
 };
 
 TEST_F(PlatformOutput, RegisteringHandsTheMachineSoundAndBatteryCallbacks) {
@@ -69,25 +75,28 @@ TEST_F(PlatformOutput, SampleSinkAppliesTheMasterVolumeAndMute) {
     for (const Case& c : cases) {
         g_menu.volume = c.volume;
         g_menu.mute = c.mute;
-        const uint32_t before = audio_ring_queued();
-        on_audio_sample(&m.ctx, 30720, -30720);
-        ASSERT_EQ(audio_ring_queued(), before + 1) << "muted frames are queued too";
+        audio_ring_flush_all();
+        sink(30720, -30720);
+        ASSERT_GT(audio_ring_queued(), uint32_t(PAIRS / 2)) << "muted frames are queued too";
         int16_t l, r;
         queued_frame(1, &l, &r);
-        EXPECT_EQ(l, c.left) << c.volume;
-        EXPECT_EQ(r, c.right) << c.volume;
+        // The converter's float path may round a steady level by one step.
+        EXPECT_NEAR(l, c.left, 1) << c.volume;
+        EXPECT_NEAR(r, c.right, 1) << c.volume;
     }
 }
 
 TEST_F(PlatformOutput, CrossingFullSpeedEmptiesTheRingAndFastForwardQueuesNothing) {
     g_menu.speed_percent = 100;
-    for (int i = 0; i < 5; ++i) on_audio_sample(&m.ctx, 1000, 1000);
+    sink(1000, 1000);
+    const uint32_t queued = audio_ring_queued();
+    ASSERT_GT(queued, 0u);
     present();
-    EXPECT_EQ(audio_ring_queued(), 5u) << "no crossing, no flush";
+    EXPECT_EQ(audio_ring_queued(), queued) << "no crossing, no flush";
 
     g_menu.speed_percent = 200;
-    on_audio_sample(&m.ctx, 1000, 1000);
-    EXPECT_EQ(audio_ring_queued(), 5u);
+    sink(1000, 1000);
+    EXPECT_EQ(audio_ring_queued(), queued);
     present();
     EXPECT_TRUE(g_fast_forward);
     EXPECT_EQ(audio_ring_write_pos(), 0u);
@@ -96,12 +105,13 @@ TEST_F(PlatformOutput, CrossingFullSpeedEmptiesTheRingAndFastForwardQueuesNothin
     g_menu.speed_percent = 100;
     present();
     EXPECT_FALSE(g_fast_forward);
-    on_audio_sample(&m.ctx, 1000, 1000);
-    EXPECT_EQ(audio_ring_queued(), 1u);
+    sink(1000, 1000);
+    EXPECT_GT(audio_ring_queued(), 0u);
 }
 
 TEST_F(PlatformOutput, StateLoadFlushLeavesTheRingEmptyAndZeroed) {
-    for (int i = 0; i < 7; ++i) on_audio_sample(&m.ctx, 1234, 1234);
+    sink(1234, 1234);
+    ASSERT_GT(audio_ring_queued(), 0u);
     gb_platform_audio_flush();
     EXPECT_EQ(audio_ring_queued(), 0u);
     EXPECT_EQ(audio_ring_write_pos(), 0u);

@@ -182,7 +182,7 @@ TEST_F(PlatformWindow, CrossingNormalSpeedRebasesThePacingClocksOnce) {
 TEST_F(PlatformWindow, FastPacingAdvancesOnePeriodPerFrameAndNeverReturnsEarly) {
     g_menu.speed_percent = 500;
     present();
-    const uint64_t period = present_fast_period_ticks(SDL_GetPerformanceFrequency(), 500);
+    const uint64_t period = present_period_ticks(SDL_GetPerformanceFrequency(), 500);
     const uint64_t base = g_fast_frame_time;
     for (int i = 0; i < 30; ++i) {
         gb_platform_vsync();
@@ -192,13 +192,27 @@ TEST_F(PlatformWindow, FastPacingAdvancesOnePeriodPerFrameAndNeverReturnsEarly) 
     EXPECT_GE(g_fast_frame_time - base, 30 * period);
 }
 
-TEST_F(PlatformWindow, SlowPacingWaitsOutTheMillisecondPeriod) {
+TEST_F(PlatformWindow, SlowPacingWaitsOutTheScaledConsolePeriod) {
     g_menu.speed_percent = 50;
     gb_platform_vsync();
     const uint32_t start = SDL_GetTicks();
     gb_platform_vsync();
     gb_platform_vsync();
-    EXPECT_GE(SDL_GetTicks() - start, 64u) << "two periods of 1600 / 50 ms";
+    EXPECT_GE(SDL_GetTicks() - start, 66u) << "two periods of 33.49 ms at 50 %";
+}
+
+TEST_F(PlatformWindow, ChannelItemsReachTheMixerEveryFrame) {
+    g_ctx = &m.ctx;
+    present();
+    EXPECT_EQ(m.ctx.audio_muted_channels, 0);
+    g_menu.channels[1] = 0;
+    g_menu.channels[3] = 0;
+    present();
+    EXPECT_EQ(m.ctx.audio_muted_channels, 0x0A) << "CH2 and CH4 unticked";
+    g_menu.channels[1] = 1;
+    present();
+    EXPECT_EQ(m.ctx.audio_muted_channels, 0x08);
+    g_ctx = nullptr;
 }
 
 TEST_F(PlatformWindow, MenuRequestsAreClearedOnceHandled) {

@@ -181,42 +181,49 @@ TEST(PresentLcdGrid, WidePictureAddsHighlightsAndStrongModeDoublesAlpha) {
     EXPECT_EQ(grid.dark_x[0], 2) << "dark line closes the dot the highlight opened";
 }
 
-TEST(PresentPacing, SlowPeriodIsSixteenHundredOverPercent) {
-    struct Case { int percent; uint32_t ms; };
-    for (const Case c : {Case{100, 16}, {50, 32}, {25, 64}, {10, 160}, {99, 16}, {0, 1600}, {-3, 1600}})
-        EXPECT_EQ(present_slow_period_ms(c.percent), c.ms) << c.percent << " %";
-}
-
-TEST(PresentPacing, FastPeriodIsTheFrameShareOfMachineCycles) {
-    // A nanosecond counter: one frame at 100 % is 16742706 ns.
-    EXPECT_EQ(present_fast_period_ticks(1000000000, 100), 16742706u);
-    EXPECT_EQ(present_fast_period_ticks(1000000000, 200), 8371353u);
-    EXPECT_EQ(present_fast_period_ticks(1000000000, 500), 3348541u);
+TEST(PresentPacing, PeriodIsTheConsolesFrameScaledBySpeed) {
+    // A nanosecond counter: one frame at 100 % is 16742706 ns (59.73 per
+    // second), and every other speed scales that rate.
+    EXPECT_EQ(present_period_ticks(1000000000, 100), 16742706u);
+    EXPECT_EQ(present_period_ticks(1000000000, 50), 33485412u);
+    EXPECT_EQ(present_period_ticks(1000000000, 10), 167427062u);
+    EXPECT_EQ(present_period_ticks(1000000000, 0), 1674270629u) << "below 1 % counts as 1 %";
+    EXPECT_EQ(present_period_ticks(1000000000, 200), 8371353u);
+    EXPECT_EQ(present_period_ticks(1000000000, 500), 3348541u);
     // Truncation toward zero with a coarse counter.
-    EXPECT_EQ(present_fast_period_ticks(1000, 500), 3u);
+    EXPECT_EQ(present_period_ticks(1000, 500), 3u);
 }
 
-TEST(PresentPacing, FastSleepLeavesTheLastMillisecondToYields) {
-    EXPECT_EQ(present_fast_sleep_ms(3.35), 2u);
-    EXPECT_EQ(present_fast_sleep_ms(2.0), 1u);
-    EXPECT_EQ(present_fast_sleep_ms(1.5), 0u);
-    EXPECT_EQ(present_fast_sleep_ms(1.0), 0u);
-    EXPECT_EQ(present_fast_sleep_ms(0.2), 0u);
+TEST(PresentPacing, SleepLeavesTheLastMillisecondToYields) {
+    EXPECT_EQ(present_sleep_ms(3.35), 2u);
+    EXPECT_EQ(present_sleep_ms(2.0), 1u);
+    EXPECT_EQ(present_sleep_ms(1.5), 0u);
+    EXPECT_EQ(present_sleep_ms(1.0), 0u);
+    EXPECT_EQ(present_sleep_ms(0.2), 0u);
 }
 
-TEST(PresentPacing, FastScheduleMakesUpALateFrameButNotAStall) {
+TEST(PresentPacing, OnlyADisplayNearTheConsolesRatePacesTheFrames) {
+    struct Case { int hz; bool paces; };
+    for (const Case c : {Case{60, true}, {59, false}, {61, false}, {50, false}, {75, false}, {144, false}, {0, false},
+                         {-60, false}})
+        EXPECT_EQ(present_display_paces(c.hz), c.paces) << c.hz << " Hz";
+    EXPECT_EQ(present_display_period_ticks(1000000000, 60), 16666666u);
+    EXPECT_EQ(present_display_period_ticks(1000000000, 0), 16742706u) << "unknown: the console's own";
+}
+
+TEST(PresentPacing, ScheduleMakesUpALateFrameButNotAStall) {
     const uint64_t period = 1000;
-    EXPECT_EQ(present_next_fast_base(5000, 6000, period), 6000u) << "on time";
-    EXPECT_EQ(present_next_fast_base(5000, 6400, period), 6000u) << "late: the next period is shorter";
-    EXPECT_EQ(present_next_fast_base(5000, 13000, period), 6000u) << "eight periods behind: still catching up";
-    EXPECT_EQ(present_next_fast_base(5000, 13001, period), 13001u) << "further behind: start afresh";
+    EXPECT_EQ(present_next_base(5000, 6000, period), 6000u) << "on time";
+    EXPECT_EQ(present_next_base(5000, 6400, period), 6000u) << "late: the next period is shorter";
+    EXPECT_EQ(present_next_base(5000, 13000, period), 6000u) << "eight periods behind: still catching up";
+    EXPECT_EQ(present_next_base(5000, 13001, period), 13001u) << "further behind: start afresh";
     // Frames alternately taking 1.2 and 0.8 periods of work: the schedule
     // holds the average at exactly one period.
     uint64_t base = 0, now = 0;
     for (int i = 0; i < 10; ++i) {
         now += (i % 2 == 0) ? 1200 : 800;
         if (now - base < period) now = base + period;  // the wait
-        base = present_next_fast_base(base, now, period);
+        base = present_next_base(base, now, period);
     }
     EXPECT_EQ(base, 10 * period);
 }
