@@ -12,16 +12,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "rom_code.h"
+
 namespace {
 
-struct Code {
-    std::vector<uint8_t>& rom;
-    size_t at;
-    void emit(std::initializer_list<uint8_t> bytes) {
-        for (uint8_t b : bytes) rom[at++] = b;
-    }
+struct ScreenCode : Code {
     // JR NZ back to `target`.
-    void jr_nz(size_t target) { emit({0x20, uint8_t(int8_t(long(target) - long(at + 2)))}); }
+    void jr_nz(size_t target) { jr(JR_NZ, target); }
     void ld_hl(uint16_t v) { emit({0x21, uint8_t(v), uint8_t(v >> 8)}); }
     void ld_a(uint8_t v) { emit({0x3E, v}); }
     void ldh(uint8_t reg) { emit({0xE0, reg}); }  // ldh (reg),a
@@ -45,7 +42,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<uint8_t> rom(0x100000, 0);
-    Code c{rom, 0x100};
+    ScreenCode c{{rom, 0x100}};
     c.emit({0x00, 0xC3, 0x50, 0x01});  // nop; jp 0x0150
 
     const char title[] = "LINKTEST";
@@ -54,9 +51,7 @@ int main(int argc, char** argv) {
     rom[0x147] = 0x1B;  // MBC5, RAM, battery
     rom[0x148] = 0x05;  // 1 MiB
     rom[0x149] = 0x03;  // 32 KiB cartridge RAM
-    uint8_t sum = 0;
-    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
-    rom[0x14D] = sum;
+    set_header_checksum(rom);
 
     // Background palette 0: white, light grey, dark grey, black (RGB555).
     const uint16_t PALETTE = 0x0300;
@@ -150,11 +145,5 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool ok = std::fwrite(rom.data(), 1, rom.size(), f) == rom.size();
-    return std::fclose(f) == 0 && ok ? 0 : 1;
+    return write_rom_file(argv[1], rom);
 }

@@ -23,6 +23,13 @@ struct Code {
 
 constexpr uint8_t JR = 0x18, JR_NZ = 0x20, JR_Z = 0x28;
 
+// The header checksum over 0x134-0x14C, which the boot ROM checks.
+inline void set_header_checksum(std::vector<uint8_t>& rom) {
+    uint8_t sum = 0;
+    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
+    rom[0x14D] = sum;
+}
+
 // A zeroed 32 KiB colour-enabled image without cartridge RAM, titled `title`
 // (at most 15 characters), whose entry point jumps to 0x0150.
 inline std::vector<uint8_t> colour_rom_image(const char* title) {
@@ -34,9 +41,7 @@ inline std::vector<uint8_t> colour_rom_image(const char* title) {
     rom[0x147] = 0x00;  // ROM only
     rom[0x148] = 0x00;  // 32 KiB
     rom[0x149] = 0x00;  // no cartridge RAM
-    uint8_t sum = 0;
-    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
-    rom[0x14D] = sum;
+    set_header_checksum(rom);
     return rom;
 }
 

@@ -14,21 +14,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "rom_code.h"
+
 namespace {
 
-struct Code {
-    std::vector<uint8_t>& rom;
-    size_t at;
-    void emit(std::initializer_list<uint8_t> bytes) {
-        for (uint8_t b : bytes) rom[at++] = b;
-    }
-    void jr(uint8_t op, size_t target) {
-        const long offset = long(target) - long(at + 2);
-        emit({op, uint8_t(int8_t(offset))});
-    }
-};
-
-constexpr uint8_t JR = 0x18, JR_NZ = 0x20;
 constexpr size_t IMAGE = 0x2000;  // the work-RAM image in bank 0
 
 void put(std::vector<uint8_t>& rom, uint16_t addr, std::initializer_list<uint8_t> bytes) {
@@ -52,9 +41,7 @@ int main(int argc, char** argv) {
     rom[0x143] = 0x80;  // colour-enabled
     rom[0x147] = 0x19;  // MBC5, no cartridge RAM
     rom[0x148] = 0x05;  // 1 MiB
-    uint8_t sum = 0;
-    for (size_t i = 0x134; i <= 0x14C; ++i) sum = uint8_t(sum - rom[i] - 1);
-    rom[0x14D] = sum;
+    set_header_checksum(rom);
 
     // The loaded file: marker, gameplay state, a sword, three hearts, 50
     // rupees, bomb capacity 10, empty ring list and ring box.
@@ -114,8 +101,5 @@ int main(int argc, char** argv) {
     c.emit({0x3E, 0x01, 0xEA, 0xA0, 0xCB});             // ld (0xCBA0),1: a text box opens
     c.jr(JR, loop);
 
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f) return 1;
-    const bool ok = std::fwrite(rom.data(), 1, rom.size(), f) == rom.size();
-    return std::fclose(f) == 0 && ok ? 0 : 1;
+    return write_rom_file(argv[1], rom);
 }
