@@ -18,28 +18,9 @@ namespace ages_editor {
 
 constexpr int ITEM_COUNT = 18;
 
-// The editor's working copy of the game.
-struct Draft {
-    uint8_t snapshot[WRAM0_SIZE];  // 0xC000-0xCFFF when the draft was read
-    bool owned[ITEM_COUNT];        // one per `items` row
-    int32_t level[ITEM_COUNT];     // 0 for rows without a level byte
-    int32_t ring_state[RING_COUNT];  // RING_ABSENT, RING_UNAPPRAISED, RING_COLLECTED
-    int32_t ring_box_level;        // 0-3
-    int32_t ring_box[RING_BOX_SLOTS];  // ring id per slot, NO_RING = empty
-    int32_t equipped_ring;         // ring id, NO_RING = none
+// The editor's working copy of the game; trade_item counts as ages_ui_trade_names.
+struct Draft : ItemDraftFields<ITEM_COUNT> {
     int32_t harp_tunes;            // bit 0 Tune of Echoes, 1 Tune of Currents, 2 Tune of Ages
-    int32_t trade_item;            // 0 none, 1-12 as ages_ui_trade_names
-    uint8_t gate_byte;             // high-RAM file slot when read
-    int32_t rupees;                // 0-999
-    int32_t heart_containers;      // 3-16
-    int32_t bomb_capacity;         // 10, 30 or 50
-    int32_t bombs;                 // 0-99
-    int32_t bombchus;              // 0-99
-    int32_t seeds[SEED_TYPES];     // Ember, Scent, Pegasus, Gale, Mystery
-    bool refill_health;            // fill health to the maximum on Apply
-    bool bombs_touched;            // the user changed bombs
-    bool bombchus_touched;         // the user changed bombchus
-    bool seeds_touched[SEED_TYPES];
 };
 
 // The draft's item-power field, for the shared model and window.

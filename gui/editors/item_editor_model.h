@@ -116,6 +116,31 @@ bool editor_restore_point_load(GBContext* ctx);
 
 // --- Draft reading and building ---------------------------------------------------
 
+// The fields of both games' drafts; each game's Draft adds its item-power
+// field (item_powers reaches it).
+template <int ItemCount>
+struct ItemDraftFields {
+    uint8_t snapshot[WRAM0_SIZE];  // 0xC000-0xCFFF when the draft was read
+    bool owned[ItemCount];         // one per `items` row
+    int32_t level[ItemCount];      // 0 for rows without a level byte
+    int32_t ring_state[RING_COUNT];  // RING_ABSENT, RING_UNAPPRAISED, RING_COLLECTED
+    int32_t ring_box_level;        // 0-3
+    int32_t ring_box[RING_BOX_SLOTS];  // ring id per slot, NO_RING = empty
+    int32_t equipped_ring;         // ring id, NO_RING = none
+    int32_t trade_item;            // 0 none, 1-12 as the game's trade names
+    uint8_t gate_byte;             // high-RAM file slot when read
+    int32_t rupees;                // 0-999
+    int32_t heart_containers;      // 3-16
+    int32_t bomb_capacity;         // 10, 30 or 50
+    int32_t bombs;                 // 0-99
+    int32_t bombchus;              // 0-99
+    int32_t seeds[SEED_TYPES];     // Ember, Scent, Pegasus, Gale, Mystery
+    bool refill_health;            // fill health to the maximum on Apply
+    bool bombs_touched;            // the user changed bombs
+    bool bombchus_touched;         // the user changed bombchus
+    bool seeds_touched[SEED_TYPES];
+};
+
 template <class Draft>
 void read_item_draft(const ItemEditorGame& game, const GBContext* ctx, Draft& d) {
     const OracleGameRam& ram = *game.ram;
