@@ -44,17 +44,23 @@ SDL_AUDIODRIVER=dummy ./quarnel-dev --rom asset.gb >player.out 2>player.err &
 app_pid=$!
 xvfb_wait_window "$title"
 
+# Positions below are in the viewer, from its top-left corner; it opens where
+# first_use_window puts a 600 x 600 window.
+vclick() {
+  click $((FX + $1)) $((FY + $2))
+}
+
 # A tab takes the click only when the pointer already hovered it in the frame
 # before; synthetic pointer moves reach the library with the click, so a tab
 # is clicked twice (a second click on the open tab changes nothing).
 tab() {
-  click "$1" 96
-  click "$1" 96
+  vclick "$1" 36
+  vclick "$1" 36
 }
 
 # Pixels of region (w h x y) of a shot that differ from a picture scaled by z.
 region_diff() {  # shot w h x y picture zoom
-  convert "$1" -crop "$2x$3+$4+$5" +repage region.png
+  convert "$1" -crop "$2x$3+$((FX + $4))+$((FY + $5))" +repage region.png
   convert "$6" -scale "$7" -crop "$2x$3+0+0" +repage expected.png
   compare -metric AE -fuzz 2% expected.png region.png null: 2>&1 | cut -d' ' -f1
 }
@@ -74,20 +80,22 @@ xdotool key F1
 sleep 0.5
 click 237 9   # Tools
 click 260 50  # Asset Viewer
+geometry
+first_use_window 600 600
 
 # --- Tiles -------------------------------------------------------------------------
-# The viewer's first-use place in a 1000 x 700 window: the sheet at zoom 2.
+# The sheet at zoom 2.
 sleep 0.5
 shot tiles.png
-diff=$(region_diff tiles.png 256 384 68 179 ref_tiles.bmp 200%)
+diff=$(region_diff tiles.png 256 384 8 119 ref_tiles.bmp 200%)
 [ "$diff" = 0 ] || fail "the tile sheet differs from gbrun's in $diff pixels (tiles.png)"
-click 150 577
+vclick 90 517
 wait_log "[ASSET] Saved tiles to ${dir}tiles_bank0_pal0.bmp"
 same_file tiles_bank0_pal0.bmp ref_tiles.bmp
 echo "ok: the Tiles tab shows and exports gbrun's tile sheet"
 
-click 92 204   # tile 17: column 1, row 1
-click 315 594  # Export Selected Tile
+vclick 32 144  # tile 17: column 1, row 1
+vclick 255 534 # Export Selected Tile
 wait_log "[ASSET] Saved tile 17 to ${dir}tile_17.bmp"
 [ "$(stat -c %s tile_17.bmp)" = 310 ] || fail "tile_17.bmp is not 310 bytes"
 convert ref_tiles.bmp -crop 8x8+8+8 +repage ref_tile17.png
@@ -96,10 +104,10 @@ convert ref_tiles.bmp -crop 8x8+8+8 +repage ref_tile17.png
 shot tiles-selected.png
 echo "ok: a click selects tile 17 and Export Selected Tile writes it"
 
-click 506 166  # OBJ Palette
+vclick 446 106 # OBJ Palette
 sleep 1
 shot tiles-obj.png
-diff=$(region_diff tiles-obj.png 256 384 68 179 ref_tiles.bmp 200%)
+diff=$(region_diff tiles-obj.png 256 384 8 119 ref_tiles.bmp 200%)
 [ "$diff" -gt 10000 ] || fail "OBJ Palette did not recolour the sheet ($diff pixels, tiles-obj.png)"
 sleep 1
 shot tiles-obj-later.png
@@ -108,29 +116,29 @@ shot tiles-obj-later.png
 echo "ok: OBJ Palette stays ticked and colours the sheet with object palettes"
 
 # --- Sprites -------------------------------------------------------------------------
-tab 150
+tab 90
 shot sprites.png
-click 160 545
+vclick 100 485
 wait_log "[ASSET] Saved sprite sheet to ${dir}sprite_sheet.bmp"
 same_file sprite_sheet.bmp ref_sprites.bmp
 [ "$(stat -c %s sprite_sheet.bmp)" = 20534 ] || fail "the 8 x 16 sprite sheet is not 20534 bytes"
 echo "ok: the Sprites tab exports gbrun's sprite sheet"
 
 # --- Palettes ------------------------------------------------------------------------
-tab 345
+tab 285
 shot palettes.png
 # Background colour 0 is pure blue (RGB555 0x7C00).
-colour=$(convert palettes.png -format '%[pixel:p{120,142}]' info:)
+colour=$(convert palettes.png -format "%[pixel:p{$((FX + 60)),$((FY + 82))}]" info:)
 case "$colour" in *"(0,0,255)"* | blue) ;; *) fail "BGP0 colour 0 shows $colour (palettes.png)" ;; esac
 echo "ok: the Palettes tab shows the colour RAM"
 
 # --- Audio ---------------------------------------------------------------------------
-tab 282
-click 146 444  # Start Recording (WAV)
+tab 222
+vclick 86 384  # Start Recording (WAV)
 wait_log "[ASSET] Recording started: ${dir}recording.wav"
 sleep 3
 shot audio.png
-click 146 467  # Stop Recording
+vclick 86 407  # Stop Recording
 wait_log "[ASSET] Recording stopped: "
 size=$(stat -c %s recording.wav)
 data=$(od -An -tu4 -j40 -N4 recording.wav | tr -d ' ')
@@ -142,28 +150,28 @@ pitch=$(sox recording.wav -n remix 1 trim 0.1 highpass 200 lowpass 1200 lowpass 
 echo "ok: the Audio tab records the tone at $pitch Hz"
 
 # --- Tilemaps ------------------------------------------------------------------------
-tab 220
-click 78 143  # Show Viewport off: the map alone
+tab 160
+vclick 18 83  # Show Viewport off: the map alone
 sleep 0.5
 shot tilemaps.png
-diff=$(region_diff tilemaps.png 256 256 68 173 ref_bg.bmp 100%)
+diff=$(region_diff tilemaps.png 256 256 8 113 ref_bg.bmp 100%)
 [ "$diff" = 0 ] || fail "the background map differs from gbrun's in $diff pixels (tilemaps.png)"
-click 78 143  # and on again
+vclick 18 83  # and on again
 sleep 0.5
 shot tilemaps-viewport.png
-# SCX 200: the outline runs past the map's right edge (x 68 + 256).
-red=$(convert tilemaps-viewport.png -crop 2x60+427+200 +repage -format '%[fx:mean.r-mean.g]' info:)
+# SCX 200: the outline runs past the map's right edge (x 8 + 256).
+red=$(convert tilemaps-viewport.png -crop 2x60+$((FX + 367))+$((FY + 140)) +repage -format '%[fx:mean.r-mean.g]' info:)
 awk -v r="$red" 'BEGIN { exit !(r > 0.5) }' || fail "no viewport outline past the map's edge (tilemaps-viewport.png)"
 echo "ok: the Tilemaps tab shows gbrun's background map and the viewport past its edge"
 
 geometry
-xdotool mousemove $((WX + 300)) $((WY + 400))
+xdotool mousemove $((WX + FX + 240)) $((WY + FY + 340))
 for _ in $(seq 10); do xdotool click 5; sleep 0.1; done
 sleep 0.5
 shot tilemaps-bottom.png
-click 137 643
+vclick 77 583
 wait_log "[ASSET] Saved BG map to ${dir}bg_map.bmp"
-click 305 643
+vclick 245 583
 wait_log "[ASSET] Saved Window map to ${dir}win_map.bmp"
 same_file bg_map.bmp ref_bg.bmp
 same_file win_map.bmp ref_win.bmp

@@ -75,11 +75,22 @@ wait_picture() {  # NAME LOW HIGH: the strip's green level (white 1, red 0)
   fail "the game picture is not $1 (green level $g)"
 }
 
-# Positions in the default 480 x 432 window, the editor at its first-use place.
-TOOLS="237 9" EDITOR_ITEM="296 50" CLOSE="456 37"
-EQUIPMENT="60 89" RESOURCES="143 89" AMMO="206 89" RINGS="254 89" RING_BOX="316 89" TRADING="385 89"
-SHIELD="38 158" RUPEES="90 112" APPLY="68 325" RESTORE="107 348" RESTORE_YES="100 241"
-APPLY_AREA="20 318 96 14"
+TOOLS="237 9" EDITOR_ITEM="296 50"
+# The editor's controls where it opens the first time (first_use_window): the
+# tabs and the list from its top, the buttons under the list from its bottom;
+# the restore question is centred in the window.
+editor_layout() {
+  geometry
+  first_use_window 460 420
+  local x=$FX y=$FY bottom=$((FY + FH))
+  CLOSE="$((x + FW - 14)) $((y + 10))"
+  EQUIPMENT="$((x + 50)) $((y + 62))" RESOURCES="$((x + 133)) $((y + 62))" AMMO="$((x + 196)) $((y + 62))"
+  RINGS="$((x + 244)) $((y + 62))" RING_BOX="$((x + 306)) $((y + 62))" TRADING="$((x + 375)) $((y + 62))"
+  SHIELD="$((x + 28)) $((y + 131))" RUPEES="$((x + 80)) $((y + 85))"
+  APPLY="$((x + 58)) $((bottom - 99))" RESTORE="$((x + 97)) $((bottom - 76))"
+  APPLY_AREA="$((x + 10)) $((bottom - 106)) 96 14"
+  RESTORE_YES="$((WW / 2 - 140)) $((WH / 2 + 25))"
+}
 
 open_editor() {
   click $TOOLS
@@ -89,6 +100,7 @@ open_editor() {
 wait_picture "white at the start" 0.9 1
 xdotool key F1
 sleep 0.5
+editor_layout
 open_editor
 shot equipment.png
 between "$(mean equipment.png $APPLY_AREA 'mean.g-mean.r')" 0.1 1 || fail "the editor shows no Apply button (equipment.png)"

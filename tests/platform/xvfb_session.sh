@@ -8,6 +8,7 @@
 #   geometry             WX WY WW WH of that window's client area
 #   shot FILE            screenshot of the client area
 #   click X Y            left click at (X, Y) of the client area
+#   first_use_window W H FX FY FW FH of a W x H window opened the first time
 # The test sets app_pid when it starts the player.
 
 xvfb_require_tools() {
@@ -80,4 +81,16 @@ click() {
   sleep 0.2
   xdotool click 1
   sleep 0.5
+}
+
+# Where the player puts a window the first time it opens, in a client area of
+# WW x WH with the menu bar shown: centred below the bar (ImGui's frame height,
+# 19 px with the default font), 8 px clear of the edges, at most W x H.
+# ImGui rounds the position down.
+first_use_window() {
+  local top=$((19 + 8))
+  FW=$(($1 < WW - 16 ? $1 : WW - 16))
+  FH=$(($2 < WH - top - 8 ? $2 : WH - top - 8))
+  FX=$(((WW - FW) / 2))
+  FY=$((top + (WH - top - 8 - FH) / 2))
 }
