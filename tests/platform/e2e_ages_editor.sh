@@ -78,11 +78,19 @@ wait_picture() {  # NAME LOW HIGH: the strip's green level (white 1, red 0)
 }
 
 # Positions in the default 480 x 432 window, the windows at their first-use place.
-TOOLS="237 9" EDITOR_ITEM="296 50" CLOSE="456 37" HARP="38 273" APPLY="68 325"
-# With the list at its end: the tick boxes of Tune of Echoes and Tune of Ages.
-ECHOES_BOX="31 242 10 10" AGES_BOX="31 289 10 10"
+TOOLS="237 9" EDITOR_ITEM="296 50"
+# The editor where it opens the first time (first_use_window): the list's top
+# from the editor's top; the list's end and the buttons from its bottom.
+editor_layout() {
+  geometry
+  first_use_window 460 420
+  local x=$FX y=$FY bottom=$((FY + FH))
+  CLOSE="$((x + FW - 14)) $((y + 10))" HARP="$((x + 28)) $((y + 246))" APPLY="$((x + 58)) $((bottom - 99))"
+  # With the list at its end: the tick boxes of Tune of Echoes and Tune of Ages.
+  ECHOES_BOX="$((x + 21)) $((bottom - 182)) 10 10" AGES_BOX="$((x + 21)) $((bottom - 135)) 10 10"
+}
 CONTROLLER="300 9" CONTROLLER_SETTINGS="330 30" Y_COMBO="170 167" SECOND_ENTRY="60 208"
-FILE_MENU="24 9" QUIT="26 139"
+FILE_MENU="24 9" QUIT="26 160"
 
 open_editor() {
   click $TOOLS
@@ -95,6 +103,7 @@ ticked() {  # FILE BOX: the green of a tick mark
 wait_picture "white at the start" 0.9 1
 xdotool key F1
 sleep 0.5
+editor_layout
 open_editor
 shot equipment.png
 click $HARP
