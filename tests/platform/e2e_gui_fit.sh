@@ -44,11 +44,12 @@ def at(x, y):
     i = 3 * (y * w + x)
     return px[i], px[i + 1], px[i + 2]
 if mode == "bar":
-    bar_bg = (36, 36, 36)
-    # The bar's background down its right edge, past the FPS text (row 0 is
-    # the bar's border line).
-    bar_h = 1
-    while bar_h < h and all(abs(c - b) <= 6 for c, b in zip(at(w - 2, bar_h), bar_bg)):
+    # The bar's greys (background, frame and border lines) down its right
+    # end, past the FPS text, until the picture or the black border below.
+    def bar_grey(p):
+        return p[0] == p[1] == p[2] and any(abs(p[0] - g) <= 3 for g in (24, 36, 55))
+    bar_h = 0
+    while bar_h < h and bar_grey(at(w - 4, bar_h)):
         bar_h += 1
     if bar_h < 12:
         print("FAIL no menu bar at the top"); sys.exit()
