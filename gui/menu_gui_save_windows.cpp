@@ -11,7 +11,7 @@
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
 #include "platform/platform_sdl_slots.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_slots.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_slots.h"
 
 void menu_gui_draw_crash_notice() {
     menu_gui_first_use_window(380.0f, 190.0f);

@@ -78,5 +78,5 @@ void gb_platform_set_input_script(const char* text);
 void gb_platform_set_dump_frames(const char* text);
 void gb_platform_set_screenshot_prefix(const char* prefix);
 
-// Save-state slots: platform/snapshot_slots.h (saving, loading, autosaves)
+// Save-state slots: platform/snapshot/snapshot_slots.h (saving, loading, autosaves)
 // and platform/platform_sdl_slots.h (preview textures).

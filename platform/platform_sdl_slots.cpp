@@ -10,7 +10,7 @@
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_slots.h"
 
 namespace {
 

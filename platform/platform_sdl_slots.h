@@ -1,5 +1,5 @@
 // The SDL side of the save-state slots: the hooks the SDL-free slot module
-// (platform/snapshot_slots.h) runs through, and one preview texture per slot
+// (platform/snapshot/snapshot_slots.h) runs through, and one preview texture per slot
 // (1..16) that the GUI draws.
 //
 // platform_slots_start(ctx) runs once the context has its platform

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "core/vexl.h"
-#include "platform/snapshot.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot.h"
+#include "platform/snapshot/snapshot_slots.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "gui/editors/item_editor_rules.h"
 
 #include "core/sha1.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_slots.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/rewind/rewind_recorder.h"
 
 #include "core/vexl.h"
-#include "platform/snapshot.h"
+#include "platform/snapshot/snapshot.h"
 
 bool RewindRecorder::record(GBContext* ctx) {
     if (!snapshot_context_usable(ctx)) return false;

@@ -20,8 +20,8 @@
 
 #include "core/frame_image.h"
 #include "core/vexl.h"
-#include "platform/snapshot.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot.h"
+#include "platform/snapshot/snapshot_slots.h"
 #include "tests/support/test_machine.h"
 
 namespace snapshot_test {

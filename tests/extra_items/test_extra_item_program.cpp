@@ -11,7 +11,7 @@
 
 #include "core/game_hooks.h"
 #include "platform/platform_sdl_slots.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_slots.h"
 
 namespace extra_test {
 namespace {

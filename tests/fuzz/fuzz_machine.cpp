@@ -34,7 +34,7 @@
 #include "gui/menu_gui.h"
 #include "gui/menu_gui_settings.h"
 #include "platform/extra_items/extra_items.h"
-#include "platform/snapshot.h"
+#include "platform/snapshot/snapshot.h"
 
 namespace {
 

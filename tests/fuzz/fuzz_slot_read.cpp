@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/vexl.h"
-#include "platform/snapshot.h"
+#include "platform/snapshot/snapshot.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/audio_ring.h"
 #include "platform/extra_hotkeys.h"
 #include "platform/present_math.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_slots.h"
 #include "tests/core/test_snapshot_fixture.h"
 
 #include <filesystem>

@@ -6,7 +6,7 @@
 
 #include "platform/audio_ring.h"
 #include "platform/platform_sdl_slots.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_slots.h"
 #include "tests/support/test_machine.h"
 
 #include <filesystem>

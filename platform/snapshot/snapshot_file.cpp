@@ -1,7 +1,7 @@
 // Snapshot files on disk: reading one with every check, and replacing one
 // atomically through "<name>.tmp" with the previous version kept as
 // "<name>.bak".
-#include "platform/snapshot.h"
+#include "platform/snapshot/snapshot.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

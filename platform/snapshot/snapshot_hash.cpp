@@ -1,7 +1,7 @@
 // FNV-1a, 32-bit: the ROM identity and payload check of snapshot files. On
 // its own so the hash loop stays out of the fuzzer's coverage (see
 // tests/fuzz/coverage_ignore_slot.txt).
-#include "platform/snapshot.h"
+#include "platform/snapshot/snapshot.h"
 
 namespace {
 

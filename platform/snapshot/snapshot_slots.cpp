@@ -1,7 +1,7 @@
 // Slot numbering and files, the selected slot and its status text, saving and
 // loading a slot, the extra-item guard, the preview entries and the restore
 // point. The autosave ring and its clock are in snapshot_autosave.cpp.
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_slots.h"
 
 #include <chrono>
 #include <climits>
@@ -10,7 +10,7 @@
 #include <ctime>
 
 #include "core/vexl.h"
-#include "platform/snapshot_internal.h"
+#include "platform/snapshot/snapshot_internal.h"
 
 SnapshotHooks g_snapshot_hooks = {};
 

@@ -1,7 +1,7 @@
 // The snapshot format: hashing, the header and context-block encodings,
 // building a snapshot of the running machine, checking one, and applying it
 // in place. File handling is in snapshot_file.cpp.
-#include "platform/snapshot.h"
+#include "platform/snapshot/snapshot.h"
 
 #include <array>
 #include <bit>

@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/snapshot.h"
+#include "platform/snapshot/snapshot.h"
 
 struct GBContext;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_slots.h"
 
 extern SnapshotHooks g_snapshot_hooks;
 

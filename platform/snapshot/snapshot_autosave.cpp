@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/vexl.h"
-#include "platform/snapshot_internal.h"
-#include "platform/snapshot_slots.h"
+#include "platform/snapshot/snapshot_internal.h"
+#include "platform/snapshot/snapshot_slots.h"
 
 namespace {
 
