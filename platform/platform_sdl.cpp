@@ -9,7 +9,7 @@
 #include "gui/asset_viewer/asset_audio.h"
 #include "gui/asset_viewer/asset_viewer.h"
 #include "gui/menu_gui.h"
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_ring.h"
 #include "platform/imgui_backend.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"

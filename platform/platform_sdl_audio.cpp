@@ -1,12 +1,12 @@
 // The audio output path on SDL's side: the device, its callback, the sample
 // sink the sound chip feeds, and the two ring flushes. The conversion to the
-// device's rate (platform/audio_convert.*) and the ring (platform/audio_ring.*)
+// device's rate (platform/sound/audio_convert.*) and the ring (platform/sound/audio_ring.*)
 // know nothing of SDL; the device lock is taken here, only around the
 // flushes, which are the one place that writes both ring positions while the
 // device thread may be reading them.
 #include "gui/menu_gui.h"
-#include "platform/audio_convert.h"
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_convert.h"
+#include "platform/sound/audio_ring.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
 

@@ -11,8 +11,8 @@
 // display refreshing within 0.5 % of the console's rate, the display paces the
 // frames and the rate steering alone absorbs the difference.
 #include "gui/menu_gui.h"
-#include "platform/audio_convert.h"
-#include "platform/audio_rate.h"
+#include "platform/sound/audio_convert.h"
+#include "platform/sound/audio_rate.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/present_math.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gui/asset_viewer/asset_audio.h"
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_ring.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 // executable. The first second is left out of the totals.
 #include "audio/audio.h"
 #include "core/vexl.h"
-#include "platform/audio_convert.h"
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_convert.h"
+#include "platform/sound/audio_ring.h"
 #include "platform/platform_sdl.h"
 #include "tests/platform/bench_player.h"
 

@@ -4,7 +4,7 @@
 #include "tests/platform/sdl_fixture.h"
 
 #include "core/frame_image.h"
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_ring.h"
 #include "platform/extra_hotkeys.h"
 #include "platform/present_math.h"
 #include "platform/snapshot/snapshot_slots.h"

@@ -4,7 +4,7 @@
 // battery-RAM flush, and scripted presses joining live input.
 #include "tests/platform/sdl_fixture.h"
 
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_ring.h"
 #include "platform/side_files.h"
 #include "tests/support/test_machine.h"
 

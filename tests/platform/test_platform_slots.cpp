@@ -4,7 +4,7 @@
 // setting and the open GUI windows.
 #include "tests/platform/sdl_fixture.h"
 
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_ring.h"
 #include "platform/platform_sdl_slots.h"
 #include "platform/snapshot/snapshot_slots.h"
 #include "tests/support/test_machine.h"

@@ -1,6 +1,6 @@
-#include "platform/audio_convert.h"
-#include "platform/audio_rate.h"
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_convert.h"
+#include "platform/sound/audio_rate.h"
+#include "platform/sound/audio_ring.h"
 
 #include <gtest/gtest.h>
 

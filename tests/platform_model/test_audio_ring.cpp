@@ -1,4 +1,4 @@
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_ring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/audio_rate.h"
+#include "platform/sound/audio_rate.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // sample pairs, and the audio device's
 // thread, which drains it. One producer and one consumer, no lock: each
 // position has a single writer and is published with release/acquire. The
-// frames are already at the device's rate (platform/audio_convert.h): a full
+// frames are already at the device's rate (platform/sound/audio_convert.h): a full
 // ring drops the newest frame, an empty one plays silence.
 //
 // Threads:

@@ -1,7 +1,7 @@
 // The conversion between the sound chip and the output ring: chip sample
 // pairs (44150.6 per emulated second) become frames at the rate the audio
 // device granted, through libsamplerate's fastest sinc converter, with the
-// ratio steered by the ring's level (platform/audio_rate.h). Each converted
+// ratio steered by the ring's level (platform/sound/audio_rate.h). Each converted
 // frame goes on through audio_ring_produce, which applies the volume, queues
 // it and hands it to the tap, so the tap sees the stream at the device rate.
 //

@@ -3,10 +3,10 @@
 // libsamplerate moves from one block's ratio to the next smoothly over the
 // block, so the steering never clicks. The sinc converter's overshoot on the
 // chip's square edges is clipped when the frames go back to 16 bits.
-#include "platform/audio_convert.h"
+#include "platform/sound/audio_convert.h"
 
-#include "platform/audio_rate.h"
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_rate.h"
+#include "platform/sound/audio_ring.h"
 
 #include <samplerate.h>
 

@@ -3,7 +3,7 @@
 // advanced write position (release); the consumer reads the write position
 // (acquire) before the frames up to it, and hands slots back by publishing its
 // read position (release) after copying them out.
-#include "platform/audio_ring.h"
+#include "platform/sound/audio_ring.h"
 
 #include <atomic>
 #include <cstring>
