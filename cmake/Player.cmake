@@ -29,7 +29,7 @@ else()
 endif()
 
 # --- SDL-free presentation arithmetic (also linked by the tests) ---------------
-add_library(quarnel_present STATIC platform/present_math.cpp platform/window_geometry.cpp)
+add_library(quarnel_present STATIC platform/display/present_math.cpp platform/display/window_geometry.cpp)
 target_include_directories(quarnel_present PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(quarnel_present PRIVATE ${QUARNEL_WARNINGS})
 

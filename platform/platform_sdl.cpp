@@ -14,8 +14,8 @@
 #include "platform/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"
 #include "platform/platform_sdl_slots.h"
-#include "platform/present_math.h"
-#include "platform/window_geometry.h"
+#include "platform/display/present_math.h"
+#include "platform/display/window_geometry.h"
 
 #include <imgui.h>
 

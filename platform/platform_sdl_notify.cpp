@@ -10,7 +10,7 @@
 
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
-#include "platform/present_math.h"
+#include "platform/display/present_math.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/sound/audio_rate.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
-#include "platform/present_math.h"
+#include "platform/display/present_math.h"
 
 static int display_refresh_hz() {
     SDL_DisplayMode mode;

@@ -11,7 +11,7 @@
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"
-#include "platform/present_math.h"
+#include "platform/display/present_math.h"
 #include "platform/snapshot/snapshot_slots.h"
 
 #include <imgui.h>

@@ -4,7 +4,7 @@
 // requests. The picture itself is compared in the Xvfb end-to-end test.
 #include "tests/platform/sdl_fixture.h"
 
-#include "platform/present_math.h"
+#include "platform/display/present_math.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/present_math.h"
+#include "platform/display/present_math.h"
 
 #include <gtest/gtest.h>
 
