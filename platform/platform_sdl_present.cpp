@@ -7,7 +7,7 @@
 #include "gui/menu_gui.h"
 #include "platform/extra_hotkeys.h"
 #include "platform/imgui_backend.h"
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"

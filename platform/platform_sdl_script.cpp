@@ -1,7 +1,7 @@
 // The command-line setters for scripted input and frame dumps. The lists live
-// in platform/input_script.*: the poll step applies the presses and each
+// in platform/script/input_script.*: the poll step applies the presses and each
 // presented frame writes its dumps.
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 #include "platform/platform_sdl.h"
 
 void gb_platform_set_input_script(const char* text) { input_script_parse(text); }

@@ -5,7 +5,7 @@
 // file's own name (side_file_path). Writes replace the old file atomically.
 #include "platform/platform_sdl.h"
 #include "platform/platform_sdl_internal.h"
-#include "platform/side_files.h"
+#include "platform/side_files/side_files.h"
 
 #include <sys/stat.h>
 

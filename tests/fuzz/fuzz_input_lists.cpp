@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

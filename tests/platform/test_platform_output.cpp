@@ -5,7 +5,7 @@
 #include "tests/platform/sdl_fixture.h"
 
 #include "platform/sound/audio_ring.h"
-#include "platform/side_files.h"
+#include "platform/side_files/side_files.h"
 #include "tests/support/test_machine.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 
 #include "core/frame_image.h"
 

@@ -1,4 +1,4 @@
-#include "platform/side_files.h"
+#include "platform/side_files/side_files.h"
 
 #include "core/vexl.h"
 #include "tests/support/test_machine.h"

@@ -1,7 +1,7 @@
 // Parsing and applying the scripted input list, and the frame-dump list with
 // its hash lines and PPM files. Both lists are parsed in place from the
 // command-line text: no copy, no allocation.
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 
 #include "core/frame_image.h"
 

@@ -1,5 +1,5 @@
 // Side-file paths, reading, and atomic replacement by rename.
-#include "platform/side_files.h"
+#include "platform/side_files/side_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
