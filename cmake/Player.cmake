@@ -42,11 +42,10 @@ list(APPEND GUI_IMGUI_SOURCES
   ${PROJECT_SOURCE_DIR}/gui/debug/debug_window.cpp
   ${PROJECT_SOURCE_DIR}/gui/linked/linked_window.cpp
   ${PROJECT_SOURCE_DIR}/gui/linked/linked_clipboard.cpp)
-# The SDL side of platform/ is platform_sdl*.cpp plus the ImGui backend glue;
-# the SDL-free parts there build into libraries of their own.
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/platform_sdl*.cpp)
-list(APPEND PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/imgui_backend.cpp
-     ${PROJECT_SOURCE_DIR}/platform/extra_items/extra_items_sdl.cpp
+# The SDL side of platform/ is platform/sdl/ (platform_sdl*.cpp and the ImGui
+# backend glue); the SDL-free folders beside it build into libraries of their own.
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/sdl/*.cpp)
+list(APPEND PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/extra_items/extra_items_sdl.cpp
      ${PROJECT_SOURCE_DIR}/gui/controller_settings/rebind.cpp)
 # The item editors' windows (their models are in quarnel_models).
 list(APPEND GUI_IMGUI_SOURCES ${PROJECT_SOURCE_DIR}/gui/editors/seasons_editor_window.cpp

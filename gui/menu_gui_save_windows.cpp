@@ -10,7 +10,7 @@
 
 #include "gui/menu_gui_internal.h"
 #include "gui/menu_gui_settings.h"
-#include "platform/platform_sdl_slots.h"
+#include "platform/sdl/platform_sdl_slots.h"
 #include "platform/snapshot/snapshot_slots.h"
 
 namespace {

@@ -79,4 +79,4 @@ void gb_platform_set_dump_frames(const char* text);
 void gb_platform_set_screenshot_prefix(const char* prefix);
 
 // Save-state slots: platform/snapshot/snapshot_slots.h (saving, loading, autosaves)
-// and platform/platform_sdl_slots.h (preview textures).
+// and platform/sdl/platform_sdl_slots.h (preview textures).

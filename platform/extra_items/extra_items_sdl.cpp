@@ -4,7 +4,7 @@
 
 #include "gui/menu_gui.h"
 #include "platform/extra_items/extra_items.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/platform_sdl_internal.h"
 
 namespace {
 

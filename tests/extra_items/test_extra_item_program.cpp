@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/game_hooks.h"
-#include "platform/platform_sdl_slots.h"
+#include "platform/sdl/platform_sdl_slots.h"
 #include "platform/snapshot/snapshot_slots.h"
 
 namespace extra_test {

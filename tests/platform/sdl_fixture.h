@@ -6,7 +6,7 @@
 #include "core/vexl.h"
 #include "gui/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/platform_sdl_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/frame_image.h"
 #include "platform/sound/audio_ring.h"
-#include "platform/extra_hotkeys.h"
+#include "platform/sdl/extra_hotkeys.h"
 #include "platform/display/present_math.h"
 #include "platform/snapshot/snapshot_slots.h"
 #include "tests/core/test_snapshot_fixture.h"

@@ -5,7 +5,7 @@
 #include "tests/platform/sdl_fixture.h"
 
 #include "platform/sound/audio_ring.h"
-#include "platform/platform_sdl_slots.h"
+#include "platform/sdl/platform_sdl_slots.h"
 #include "platform/snapshot/snapshot_slots.h"
 #include "tests/support/test_machine.h"
 

@@ -2,13 +2,13 @@
 // preview textures. Saving, loading, the autosave clock and the preview
 // entries themselves live in the SDL-free slot module; this file turns its
 // preview pictures into textures and hands it the platform's services.
-#include "platform/platform_sdl_slots.h"
+#include "platform/sdl/platform_sdl_slots.h"
 
 #include <cstdio>
 
 #include "core/vexl.h"
 #include "platform/platform_sdl.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"
 #include "platform/snapshot/snapshot_slots.h"
 

@@ -8,7 +8,7 @@
 #include "platform/sound/audio_convert.h"
 #include "platform/sound/audio_ring.h"
 #include "platform/platform_sdl.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/platform_sdl_internal.h"
 
 #include <cstdio>
 

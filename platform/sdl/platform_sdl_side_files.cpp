@@ -4,7 +4,7 @@
 // gb_platform_set_save_dir, else the executable's directory, followed by the
 // file's own name (side_file_path). Writes replace the old file atomically.
 #include "platform/platform_sdl.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/platform_sdl_internal.h"
 #include "platform/side_files/side_files.h"
 
 #include <sys/stat.h>

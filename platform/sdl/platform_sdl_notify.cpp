@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "platform/platform_sdl.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/platform_sdl_internal.h"
 #include "platform/display/present_math.h"
 
 namespace {

@@ -3,13 +3,13 @@
 // presented frame, steps back while the rewind key is held, keeps the sound
 // quiet meanwhile and lets it fade back in, and holds the game speed for
 // the two held keys.
-#include "platform/extra_hotkeys.h"
+#include "platform/sdl/extra_hotkeys.h"
 
 #include "core/vexl.h"
 #include "gui/menu_gui.h"
 #include "platform/extra_items/extra_items.h"
 #include "platform/platform_sdl.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/platform_sdl_internal.h"
 #include "platform/rewind/rewind_recorder.h"
 #include "platform/screenshot/screenshot.h"
 

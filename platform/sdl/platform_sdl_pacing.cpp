@@ -14,7 +14,7 @@
 #include "platform/sound/audio_convert.h"
 #include "platform/sound/audio_rate.h"
 #include "platform/platform_sdl.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/platform_sdl_internal.h"
 #include "platform/display/present_math.h"
 
 static int display_refresh_hz() {

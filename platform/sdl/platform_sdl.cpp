@@ -10,10 +10,10 @@
 #include "gui/asset_viewer/asset_viewer.h"
 #include "gui/menu_gui.h"
 #include "platform/sound/audio_ring.h"
-#include "platform/imgui_backend.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/imgui_backend.h"
+#include "platform/sdl/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"
-#include "platform/platform_sdl_slots.h"
+#include "platform/sdl/platform_sdl_slots.h"
 #include "platform/display/present_math.h"
 #include "platform/display/window_geometry.h"
 

@@ -5,11 +5,11 @@
 // interrupt is raised for a newly pressed button the game can see.
 #include "core/vexl.h"
 #include "gui/menu_gui.h"
-#include "platform/extra_hotkeys.h"
-#include "platform/imgui_backend.h"
+#include "platform/sdl/extra_hotkeys.h"
+#include "platform/sdl/imgui_backend.h"
 #include "platform/script/input_script.h"
 #include "platform/platform_sdl.h"
-#include "platform/platform_sdl_internal.h"
+#include "platform/sdl/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"
 #include "platform/snapshot/snapshot_slots.h"
 

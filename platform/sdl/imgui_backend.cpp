@@ -1,4 +1,4 @@
-#include "platform/imgui_backend.h"
+#include "platform/sdl/imgui_backend.h"
 
 #include <imgui.h>
 
