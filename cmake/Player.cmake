@@ -34,11 +34,11 @@ target_include_directories(quarnel_present PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(quarnel_present PRIVATE ${QUARNEL_WARNINGS})
 
 # --- GUI (ImGui side) and platform ----------------------------------------------
-# The settings store (gui/menu_gui_settings*.cpp) has no ImGui and lives in
-# quarnel_models; every other gui/menu_gui*.cpp draws with ImGui.
-file(GLOB GUI_IMGUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gui/menu_gui*.cpp)
-list(FILTER GUI_IMGUI_SOURCES EXCLUDE REGEX "/menu_gui_settings[^/]*\\.cpp$")
+# The menu bar and its windows (gui/menus/) and the windows below draw with
+# ImGui; the settings store (gui/settings/) has none and lives in quarnel_models.
+file(GLOB GUI_IMGUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gui/menus/menu_gui*.cpp)
 list(APPEND GUI_IMGUI_SOURCES
+  ${PROJECT_SOURCE_DIR}/gui/controller_settings/menu_gui_controller.cpp
   ${PROJECT_SOURCE_DIR}/gui/debug/debug_window.cpp
   ${PROJECT_SOURCE_DIR}/gui/linked/linked_window.cpp
   ${PROJECT_SOURCE_DIR}/gui/linked/linked_clipboard.cpp)

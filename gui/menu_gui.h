@@ -1,7 +1,7 @@
 // The GUI module's interface to the platform layer: start-up, the per-frame
 // draw, and the accessors through which the front end reads every user
-// setting. The settings themselves live in menu_gui_settings.cpp (no ImGui,
-// no SDL); the menus and windows in the other menu_gui*.cpp files.
+// setting. The settings themselves live in gui/settings/ (no ImGui, no SDL);
+// the menu bar and its windows in gui/menus/, each tool window in its folder.
 //
 // What the platform calls, and when:
 //   start-up   after the ImGui context and both SDL2 backends exist:

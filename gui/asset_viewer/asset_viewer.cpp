@@ -13,7 +13,7 @@
 #include "gui/asset_viewer/asset_audio.h"
 #include "gui/asset_viewer/asset_pictures.h"
 #include "gui/asset_viewer/asset_viewer_internal.h"
-#include "gui/menu_gui_internal.h"
+#include "gui/menus/menu_gui_internal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 
 int32_t g_rebind_slot = 0;
 uint8_t g_rebind_is_pad = 0;

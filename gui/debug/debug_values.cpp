@@ -5,7 +5,7 @@
 
 #include "core/vexl.h"
 #include "gui/games/loaded_file.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 
 namespace {
 

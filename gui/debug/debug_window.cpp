@@ -7,8 +7,8 @@
 
 #include "core/vexl.h"
 #include "gui/debug/debug_values.h"
-#include "gui/menu_gui_internal.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/menus/menu_gui_internal.h"
+#include "gui/settings/menu_gui_settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with the Harp of Ages' three tunes as its power choices.
 #include "gui/editors/editor_windows.h"
 #include "gui/editors/item_editor_window.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 
 ages_editor::Draft ages_ui_draft;
 char ages_ui_message[EDITOR_MESSAGE_SIZE] = "Choose changes, then Apply. A restore point is made first.";

@@ -11,7 +11,7 @@
 #include "gui/editors/item_editor_model.h"
 #include "gui/editors/item_editor_rules.h"
 #include "gui/games/ring_names.h"
-#include "gui/menu_gui_internal.h"
+#include "gui/menus/menu_gui_internal.h"
 
 // What differs between the two windows beyond the model.
 struct ItemEditorWindow {

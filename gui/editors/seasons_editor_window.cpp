@@ -2,7 +2,7 @@
 // model, with the Rod of Seasons' four seasons as its power choices.
 #include "gui/editors/editor_windows.h"
 #include "gui/editors/item_editor_window.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 
 seasons_editor::Draft editor_draft;
 char editor_message[EDITOR_MESSAGE_SIZE] = "Choose changes, then Apply. A restore point is made first.";

@@ -8,7 +8,7 @@
 
 #include "gui/games/game_rom.h"
 #include "gui/linked/linked_game.h"
-#include "gui/quarnel_linked.h"
+#include "gui/linked/quarnel_linked.h"
 
 struct GBContext;
 

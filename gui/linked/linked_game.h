@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gui/games/game_rom.h"
-#include "gui/quarnel_linked.h"
+#include "gui/linked/quarnel_linked.h"
 
 struct GBContext;
 

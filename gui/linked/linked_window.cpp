@@ -7,8 +7,8 @@
 
 #include "gui/games/ring_names.h"
 #include "gui/linked/linked_actions.h"
-#include "gui/menu_gui_internal.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/menus/menu_gui_internal.h"
+#include "gui/settings/menu_gui_settings.h"
 
 namespace {
 

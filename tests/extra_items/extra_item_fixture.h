@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "platform/extra_items/extra_items.h"
 #include "tests/support/test_machine.h"
 

@@ -32,7 +32,7 @@
 #include "core/vexl.h"
 #include "gui/games/game_rom.h"
 #include "gui/menu_gui.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "platform/extra_items/extra_items.h"
 #include "platform/snapshot/snapshot.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui/debug/debug_values.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "tests/gui/game_memory_fixture.h"
 
 namespace {

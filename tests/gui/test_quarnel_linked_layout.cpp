@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/quarnel_linked.h"
+#include "gui/linked/quarnel_linked.h"
 
 namespace ql = quarnel_linked;
 using Symbols = std::vector<uint8_t>;

@@ -13,7 +13,7 @@
 
 #include "core/game_hooks.h"
 #include "gui/menu_gui.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gui/debug/debug_window.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "tests/gui/game_memory_fixture.h"
 #include "tests/gui_windows/imgui_frame.h"
 

@@ -11,7 +11,7 @@
 
 #include "gui/linked/linked_actions.h"
 #include "gui/linked/linked_window.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "tests/gui/game_memory_fixture.h"
 #include "tests/gui_windows/imgui_frame.h"
 

@@ -14,7 +14,7 @@
 
 #include "core/vexl.h"
 #include "gui/games/game_rom.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
 
 namespace {

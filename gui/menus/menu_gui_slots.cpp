@@ -1,8 +1,8 @@
 // Save-state controls shared by the Config menu and the Autosaves window.
 #include <imgui.h>
 
-#include "gui/menu_gui_internal.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/menus/menu_gui_internal.h"
+#include "gui/settings/menu_gui_settings.h"
 
 namespace {
 const char* const AUTOSAVE_LABELS[6] = {"Off", "1 minute", "2 minutes", "5 minutes", "10 minutes", "15 minutes"};

@@ -8,8 +8,8 @@
 
 #include <imgui.h>
 
-#include "gui/menu_gui_internal.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/menus/menu_gui_internal.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "platform/sdl/platform_sdl_slots.h"
 #include "platform/snapshot/snapshot_slots.h"
 

@@ -8,8 +8,8 @@
 
 #include "gui/controller_settings/extra_item_choices.h"
 #include "gui/controller_settings/rebind.h"
-#include "gui/menu_gui_internal.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/menus/menu_gui_internal.h"
+#include "gui/settings/menu_gui_settings.h"
 
 namespace {
 

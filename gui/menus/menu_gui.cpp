@@ -9,8 +9,8 @@
 #include "gui/debug/debug_window.h"
 #include "gui/editors/editor_windows.h"
 #include "gui/linked/linked_window.h"
-#include "gui/menu_gui_internal.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/menus/menu_gui_internal.h"
+#include "gui/settings/menu_gui_settings.h"
 
 void menu_gui_init() {
     menu_gui_apply_style();

@@ -4,7 +4,7 @@
 // first position. The plain symbols are checksummed, then XORed with a slice
 // of the key chosen by the selector in symbol 0's top three bits, which stay
 // plain so the receiver can find the slice again.
-#include "gui/quarnel_linked.h"
+#include "gui/linked/quarnel_linked.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 
 namespace {
 constexpr char SETTINGS_NAME[] = "bindings.cfg";

@@ -10,8 +10,8 @@
 #include "gui/editors/ages_editor.h"
 #include "gui/editors/seasons_editor.h"
 #include "gui/games/game_rom.h"
-#include "gui/menu_gui_internal.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/menus/menu_gui_internal.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
 #include "platform/snapshot/snapshot_slots.h"
 

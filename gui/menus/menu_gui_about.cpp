@@ -1,8 +1,8 @@
 // Help > About.
 #include <imgui.h>
 
-#include "gui/menu_gui_internal.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/menus/menu_gui_internal.h"
+#include "gui/settings/menu_gui_settings.h"
 
 // A bullet whose text wraps at the window edge instead of running past it.
 static void wrapped_bullet(const char* text) {

@@ -1,7 +1,7 @@
 // The GUI's look: a dark theme with green accents and soft corners.
 #include <imgui.h>
 
-#include "gui/menu_gui_internal.h"
+#include "gui/menus/menu_gui_internal.h"
 
 namespace {
 struct StyleColour {

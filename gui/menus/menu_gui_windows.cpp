@@ -2,8 +2,8 @@
 // machine has stopped.
 #include <imgui.h>
 
-#include "gui/menu_gui_internal.h"
-#include "gui/menu_gui_settings.h"
+#include "gui/menus/menu_gui_internal.h"
+#include "gui/settings/menu_gui_settings.h"
 #include "platform/snapshot/snapshot_slots.h"
 
 void menu_gui_draw_crash_notice() {

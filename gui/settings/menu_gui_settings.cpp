@@ -1,5 +1,5 @@
 // Settings state, window flags and the accessors the platform reads.
-#include "gui/menu_gui_settings.h"
+#include "gui/settings/menu_gui_settings.h"
 
 #include <cstring>
 
