@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "platform/extra_items/extra_item_settings.h"
+
 struct GBContext;
 
 // One Game Boy button's keyboard binding: two SDL scancodes, -1 = none.
@@ -68,7 +70,8 @@ int menu_gui_bar_visible();
 float menu_gui_bar_min_width();
 void menu_gui_toggle_debug();        // F2
 void menu_gui_toggle_settings();     // Escape: closes the modal windows, or cancels a rebind
-int menu_gui_is_active();            // a window that owns the input is open
+// menu_gui_is_active(), a window that owns the input is open, is declared with
+// the extra-button settings in platform/extra_items/extra_item_settings.h.
 int menu_gui_quit_requested();       // File > Quit was chosen
 
 // --- Display, sound and speed -----------------------------------------------
@@ -114,12 +117,7 @@ const MenuKeyBind* menu_gui_get_key_binds();  // MENU_GB_BUTTONS entries
 const MenuPadBind* menu_gui_get_pad_binds();  // MENU_GB_BUTTONS entries
 float menu_gui_get_deadzone();                // fraction of the axis range
 
-int menu_gui_extra_items_enabled();
-int menu_gui_extra_indicators_enabled();
-int menu_gui_get_extra_x_item();
-int menu_gui_get_extra_y_item();
-int menu_gui_get_extra_r_item();
-int menu_gui_get_extra_l_item();
+// The extra item buttons' settings: platform/extra_items/extra_item_settings.h.
 
 // --- Calls from the core (through core/game_hooks.h) ------------------------
 

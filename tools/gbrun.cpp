@@ -8,7 +8,7 @@
 #include "core/ppu.h"
 #include "core/vexl.h"
 #include "gui/asset_viewer/asset_pictures.h"
-#include "gui/settings/menu_gui_settings.h"
+#include "platform/extra_items/extra_item_settings.h"
 #include "platform/extra_items/extra_items.h"
 #include "trace/hwtrace.h"
 

@@ -41,12 +41,8 @@ extern MenuSettings g_menu;
 extern int32_t g_autosave_minutes;   // 0 (off), 1, 2, 5, 10, 15
 extern int32_t g_lcd_mode;           // 0 off, 1 light, 2 strong
 extern uint8_t g_menu_bar_visible;
-extern uint8_t g_extra_items_enabled;
-extern uint8_t g_extra_indicators;
-extern int32_t g_extra_x_item;
-extern int32_t g_extra_y_item;
-extern int32_t g_extra_r_item;
-extern int32_t g_extra_l_item;
+// The extra-button settings (g_extra_items_enabled, g_extra_indicators,
+// g_extra_*_item) are declared in platform/extra_items/extra_item_settings.h.
 extern float g_deadzone;
 extern MenuKeyBind g_key_binds[MENU_GB_BUTTONS];
 extern uint8_t g_rewind_enabled;         // 0/1, initial 1

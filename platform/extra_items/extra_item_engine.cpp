@@ -8,7 +8,7 @@
 #include "platform/extra_items/extra_item_engine.h"
 
 #include "core/vexl.h"
-#include "gui/menu_gui.h"
+#include "platform/extra_items/extra_item_settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and shoulder buttons, window focus and the GUI feed each engine's input step.
 #include <SDL.h>
 
-#include "gui/menu_gui.h"
+#include "platform/extra_items/extra_item_settings.h"
 #include "platform/extra_items/extra_items.h"
 #include "platform/sdl/platform_sdl_internal.h"
 
