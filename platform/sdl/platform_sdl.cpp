@@ -202,6 +202,7 @@ int gb_platform_init(int scale) {
         return 0;
     }
     std::fprintf(stderr, "[SDL] SDL initialized.\n");
+    sdl_side_files_start();
 
     platform_audio_open();
 

@@ -69,6 +69,11 @@ void platform_audio_fade_in();
 
 // --- Battery RAM and clock side files (platform_sdl_side_files.cpp) -------------
 
+// At start-up, before the settings are read: creates the per-user folder when
+// that is where the side files go, logs the folder in use and why, and logs
+// saves left in the folder not used.
+void sdl_side_files_start();
+
 // "<side-file directory><name without directories><extension>" into `buffer`
 // (SIDE_FILE_PATH_SIZE bytes); false, with an empty buffer, when it does not fit.
 bool sdl_get_sidecar_path(char* buffer, const char* name, const char* extension);
