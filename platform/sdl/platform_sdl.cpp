@@ -216,6 +216,7 @@ int gb_platform_init(int scale) {
         return 0;
     }
     std::fprintf(stderr, "[SDL] Window created.\n");
+    sdl_set_window_icon(g_window);
 
     std::fprintf(stderr, "[SDL] Creating renderer...\n");
     g_renderer = SDL_CreateRenderer(g_window, -1, RENDERER_FLAGS);
