@@ -75,7 +75,6 @@ add_executable(quarnel app/quarnel_main.cpp)
 target_link_libraries(quarnel PRIVATE quarnel_frontend)
 target_compile_options(quarnel PRIVATE ${QUARNEL_WARNINGS})
 target_compile_definitions(quarnel PRIVATE QUARNEL_VERSION="${PROJECT_VERSION}")
-install(TARGETS quarnel RUNTIME DESTINATION bin)
 
 # Runs the same front end on any ROM image with a cartridge header (free test
 # ROMs, homebrew); never installed.
