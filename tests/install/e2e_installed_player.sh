@@ -57,14 +57,7 @@ grep -qx '\[STATE\] Saved slot 1\.' "$work/player.err" || fail "F5 saved nothing
 # is written once more on the way out.
 xdotool key F1
 sleep 0.6
-click 24 9
-click 30 160
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "File > Quit did not end the player"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" = 0 ] || fail "the player exited with status $status"
+file_quit
 
 for file in BATTERYTEST.sav savestate-slot01.bin bindings.cfg window-size.cfg; do
   [ -s "$data/$file" ] || fail "$file is not in $data"
