@@ -64,8 +64,8 @@ void sdl_side_files_start() {
     std::string error;
     if (folder.kind == SideFileFolderKind::per_user && !side_file_folder_create(folder.dir, &error))
         std::fprintf(stderr, "[SDL] Could not create the folder for saves: %s\n", error.c_str());
-    std::fprintf(stderr, "[SDL] Saves and settings: %s (%s)\n",
-                 folder.dir.empty() ? "the working directory" : folder.dir.c_str(), folder.reason.c_str());
+    const char* in_use = folder.dir.empty() ? "the working directory" : folder.dir.c_str();
+    std::fprintf(stderr, "[SDL] Saves and settings: %s (%s)\n", in_use, folder.reason.c_str());
 
     // Saves in the other folder are never silently left behind: the user
     // learns where they are and what to do with them.
@@ -74,8 +74,7 @@ void sdl_side_files_start() {
     const std::vector<std::string> saves = side_file_folder_saves(other);
     if (saves.empty()) return;
     std::fprintf(stderr, "[SDL] %s also holds saves (%s) that are not used now; copy them into %s to go on with them\n",
-                 other.c_str(), some_names(saves).c_str(),
-                 folder.dir.empty() ? "the working directory" : folder.dir.c_str());
+                 other.c_str(), some_names(saves).c_str(), in_use);
 }
 
 // The directory prefix (ending in a separator) into `out`, or "" for the
