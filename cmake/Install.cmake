@@ -52,9 +52,11 @@ set(CPACK_PACKAGE_VENDOR "The Quarnel Portable developers")
 set(CPACK_PACKAGE_CONTACT "The Quarnel Portable developers <developers@quarnel.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Game Boy Color player for your own copy of Oracle of Seasons")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Quarnel Portable plays the USA release of Oracle of Seasons from your own ROM image (no game data is included). \
-It runs the game's code instruction by instruction in its own Game Boy Color emulation core, with sound, \
-keyboard and game controller input, save states, rewind, an item editor and a linked-game secret tool (gbsecret).")
+  "Quarnel Portable plays the USA release of Oracle of Seasons from your own ROM
+image (no game data is included). It runs the game's code instruction by
+instruction in its own Game Boy Color emulation core, with sound, keyboard and
+game controller input, save states, rewind, an item editor and a tool for the
+games' linked-game and ring secrets (gbsecret).")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
