@@ -54,6 +54,16 @@ list(APPEND GUI_IMGUI_SOURCES ${PROJECT_SOURCE_DIR}/gui/editors/seasons_editor_w
 list(APPEND GUI_IMGUI_SOURCES ${PROJECT_SOURCE_DIR}/gui/asset_viewer/asset_viewer.cpp
      ${PROJECT_SOURCE_DIR}/gui/asset_viewer/asset_viewer_audio_tab.cpp)
 
+# The window icon: the 64-pixel PNG of the player's icon as bytes in the program.
+set(WINDOW_ICON_PNG ${PROJECT_SOURCE_DIR}/packaging/icons/quarnel-64.png)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WINDOW_ICON_PNG})
+file(READ ${WINDOW_ICON_PNG} icon_hex HEX)
+string(REGEX REPLACE "(..)" "0x\\1," icon_bytes "${icon_hex}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/window_icon_png.cpp CONTENT
+  "#include <cstddef>\nextern const unsigned char WINDOW_ICON_PNG[] = {@icon_bytes@};\nextern const size_t WINDOW_ICON_PNG_SIZE = sizeof WINDOW_ICON_PNG;\n"
+  @ONLY)
+list(APPEND PLATFORM_SOURCES ${CMAKE_BINARY_DIR}/generated/window_icon_png.cpp)
+
 add_library(quarnel_frontend STATIC ${GUI_IMGUI_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(quarnel_frontend PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quarnel_frontend PUBLIC quarnel_models quarnel_assets quarnel_platform_model quarnel_snapshot
@@ -65,7 +75,6 @@ add_executable(quarnel app/quarnel_main.cpp)
 target_link_libraries(quarnel PRIVATE quarnel_frontend)
 target_compile_options(quarnel PRIVATE ${QUARNEL_WARNINGS})
 target_compile_definitions(quarnel PRIVATE QUARNEL_VERSION="${PROJECT_VERSION}")
-install(TARGETS quarnel RUNTIME DESTINATION bin)
 
 # Runs the same front end on any ROM image with a cartridge header (free test
 # ROMs, homebrew); never installed.

@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libimgui-dev libzstd-dev libpng-dev libsamplerate0-dev)
 if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox python3)
+  # The installed tree and the Debian package: their validators, man, dpkg-shlibdeps.
+  packages+=(desktop-file-utils appstream man-db dpkg-dev)
 fi
 
 missing=()

@@ -14,6 +14,7 @@
 #include "gui/asset_viewer/asset_pictures.h"
 #include "gui/asset_viewer/asset_viewer_internal.h"
 #include "gui/menus/menu_gui_internal.h"
+#include "platform/platform_sdl.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void destroy(SDL_Texture** texture) {
     *texture = nullptr;
 }
 
-// Writes a picture beside the executable into `path`; the caller logs only
+// Writes a picture into the side-file folder as `path`; the caller logs only
 // when it was written.
 bool export_picture(const char* name, const uint32_t* pixels, int width, int height, char* path, size_t size) {
     asset_export_path(path, size, name);
@@ -240,9 +241,7 @@ bool graphics_tab(const char* label, const GBContext* ctx) {
 }  // namespace
 
 void asset_export_path(char* out, size_t size, const char* name) {
-    char* base = SDL_GetBasePath();
-    std::snprintf(out, size, "%s%s", base ? base : "", name);
-    if (base) SDL_free(base);
+    gb_platform_side_file_path(out, size, name);  // empty when it does not fit: the export then fails
 }
 
 void asset_viewer_init(SDL_Renderer* renderer) { g_renderer = renderer; }

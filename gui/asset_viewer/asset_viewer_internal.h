@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-// "<directory of the executable><name>", or the bare name when SDL reports
-// no directory.
+// "<side-file folder><name>" (beside a portable executable, or the per-user
+// folder); empty when that does not fit.
 void asset_export_path(char* out, size_t size, const char* name);
 void asset_viewer_draw_audio_tab();

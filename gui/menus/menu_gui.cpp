@@ -11,17 +11,17 @@
 #include "gui/linked/linked_window.h"
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
+#include "platform/platform_sdl.h"
 
 void menu_gui_init() {
     menu_gui_apply_style();
     // Window layout is not remembered between runs.
     ImGui::GetIO().IniFilename = nullptr;
 
-    // The settings file lives next to the executable; without a base path
-    // it is looked up in the working directory.
-    char* base = SDL_GetBasePath();
-    menu_gui_settings_set_dir(base);
-    if (base) SDL_free(base);
+    // The settings file lives with the other side files (beside a portable
+    // executable, or in the per-user folder).
+    char dir[512];
+    menu_gui_settings_set_dir(gb_platform_side_file_path(dir, sizeof dir, "") ? dir : nullptr);
     menu_gui_load_bindings();
 }
 

@@ -3,6 +3,7 @@
 
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
+#include "platform/platform_sdl.h"
 
 // A bullet whose text wraps at the window edge instead of running past it.
 static void wrapped_bullet(const char* text) {
@@ -20,6 +21,9 @@ void menu_gui_draw_about() {
         ImGui::Spacing();
         ImGui::TextWrapped("An interpreter-based player for your own supported USA ROMs.");
         ImGui::TextWrapped("F1 > Controller: enable extra item buttons and assign X/Y/L/R.");
+        char dir[512];
+        ImGui::TextWrapped("Saves and settings: %s",
+                           gb_platform_side_file_path(dir, sizeof dir, "") && dir[0] ? dir : "the working directory");
         ImGui::Spacing();
         ImGui::TextUnformatted("Credits");
         wrapped_bullet("Oracle of Ages and Oracle of Seasons (c) 2001 Nintendo / Capcom");

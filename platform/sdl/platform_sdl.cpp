@@ -202,6 +202,7 @@ int gb_platform_init(int scale) {
         return 0;
     }
     std::fprintf(stderr, "[SDL] SDL initialized.\n");
+    sdl_side_files_start();
 
     platform_audio_open();
 
@@ -215,6 +216,7 @@ int gb_platform_init(int scale) {
         return 0;
     }
     std::fprintf(stderr, "[SDL] Window created.\n");
+    sdl_set_window_icon(g_window);
 
     std::fprintf(stderr, "[SDL] Creating renderer...\n");
     g_renderer = SDL_CreateRenderer(g_window, -1, RENDERER_FLAGS);

@@ -67,7 +67,16 @@ void platform_audio_flush_positions();
 // The next sound fades in from silence over a few milliseconds (after rewinding).
 void platform_audio_fade_in();
 
+// The player's icon on `window` (platform_sdl_icon.cpp); without it the
+// window keeps the desktop's default icon.
+void sdl_set_window_icon(SDL_Window* window);
+
 // --- Battery RAM and clock side files (platform_sdl_side_files.cpp) -------------
+
+// At start-up, before the settings are read: creates the per-user folder when
+// that is where the side files go, logs the folder in use and why, and logs
+// saves left in the folder not used.
+void sdl_side_files_start();
 
 // "<side-file directory><name without directories><extension>" into `buffer`
 // (SIDE_FILE_PATH_SIZE bytes); false, with an empty buffer, when it does not fit.

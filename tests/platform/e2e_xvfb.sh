@@ -120,14 +120,7 @@ fi
 
 # File > Quit: the settings file and the window size are written.
 rm -f bindings.cfg window-size.cfg
-click 24 9
-click 30 160
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "File > Quit did not end the player"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" = 0 ] || fail "the player exited with status $status"
+file_quit
 [ "$(cat window-size.cfg 2>/dev/null)" = "480 432" ] || fail "window-size.cfg holds '$(cat window-size.cfg 2>/dev/null)'"
 grep -qx 'scale 3' bindings.cfg && grep -qx 'key 4 29 13' bindings.cfg || fail "bindings.cfg incomplete"
 echo "ok: quitting writes window-size.cfg and bindings.cfg"

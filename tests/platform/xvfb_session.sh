@@ -9,6 +9,8 @@
 #   shot FILE            screenshot of the client area
 #   click X Y            left click at (X, Y) of the client area
 #   first_use_window W H FX FY FW FH of a W x H window opened the first time
+#   file_quit            File > Quit with the menu bar shown; fails unless the
+#                        player then ends with status 0
 # The test sets app_pid when it starts the player.
 
 xvfb_require_tools() {
@@ -93,4 +95,15 @@ first_use_window() {
   FH=$(($2 < WH - top - 8 ? $2 : WH - top - 8))
   FX=$(((WW - FW) / 2))
   FY=$((top + (WH - top - 8 - FH) / 2))
+}
+
+file_quit() {
+  local status=0
+  click 24 9
+  click 30 160
+  for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "File > Quit did not end the player"
+  wait "$app_pid" || status=$?
+  app_pid=
+  [ "$status" = 0 ] || fail "the player exited with status $status"
 }
