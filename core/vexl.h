@@ -58,6 +58,8 @@ struct GBContext {
     uint8_t ram_enabled;
     uint8_t mbc1_mode;
     uint8_t mbc1_high_bits;
+    // A 1 MiB MBC1 multi-game cartridge (found in its image at load).
+    uint8_t mbc1_multicart;
     uint8_t rtc_mapped;
     uint8_t rtc_register;
 

@@ -139,6 +139,21 @@ TEST(SnapshotFormat, MachineWithoutCartridgeRamHasNoRamBlock) {
     EXPECT_TRUE(snapshot_parse(m.ctx, file.data(), file.size(), h));
 }
 
+TEST(SnapshotFormat, Mbc2BuiltInRamTravelsAsTheRamBlock) {
+    TestMachine m(program_rom(0x06, 0x00));
+    ASSERT_EQ(m->eram_size, 512u);
+    gb_write8(m.ctx, 0x0000, 0x0A);
+    gb_write8(m.ctx, 0xA1FF, 0x09);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(snapshot_build(m.ctx, 0, file));
+    EXPECT_EQ(file.size(), 48 + 257186 + 512 + gb_audio_snapshot_size());
+    gb_write8(m.ctx, 0xA1FF, 0x00);
+    SlotHeader h;
+    ASSERT_TRUE(snapshot_parse(m.ctx, file.data(), file.size(), h));
+    snapshot_apply(m.ctx, h, file.data() + SNAPSHOT_HEADER_SIZE);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA1FF), 0xF9);
+}
+
 TEST(SnapshotFormat, UnusableMachineBuildsNothing) {
     GBContext* ctx = gb_context_create(nullptr);  // no ROM loaded
     std::vector<uint8_t> file(10, 1);
