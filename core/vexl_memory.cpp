@@ -37,14 +37,17 @@ bool sword_write_site(uint16_t pc, uint16_t addr) {
 
 void gb_timer_increment(GBContext* ctx) {
     if (ctx->io[IO_TIMA] == 0xFF) {
-        ctx->io[IO_TIMA] = ctx->io[IO_TMA];
-        ctx->io[IO_IF] |= 0x04;
+        ctx->io[IO_TIMA] = 0;
+        ctx->timer_reload = TIMER_OVERFLOWED;
     } else {
         ++ctx->io[IO_TIMA];
     }
 }
 
 namespace {
+
+// The level whose falling edges TIMA counts.
+bool timer_input(uint16_t div_counter, uint8_t tac) { return (tac & 0x04) && (div_counter & TIMER_BITS[tac & 3]); }
 
 uint8_t read_rom(const GBContext* ctx, uint64_t offset) {
     return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
@@ -121,8 +124,26 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         if (ctx->audio) gb_audio_div_reset(ctx->audio);
         gb_events_changed(ctx);
         // Resetting the divider can itself make the selected bit fall.
-        uint8_t tac = ctx->io[IO_TAC];
-        if ((tac & 0x04) && (old & TIMER_BITS[tac & 3])) gb_timer_increment(ctx);
+        if (timer_input(old, ctx->io[IO_TAC])) gb_timer_increment(ctx);
+        return;
+    }
+    case IO_TIMA:
+        // In the cycle after an overflow a write cancels the reload; in the
+        // reload's own cycle TMA wins.
+        if (ctx->timer_reload == TIMER_RELOADED) return;
+        ctx->timer_reload = TIMER_STEADY;
+        ctx->io[IO_TIMA] = value;
+        return;
+    case IO_TMA:
+        ctx->io[IO_TMA] = value;
+        if (ctx->timer_reload == TIMER_RELOADED) ctx->io[IO_TIMA] = value;
+        return;
+    case IO_TAC: {
+        // TIMA counts falling edges of (timer on AND selected bit), so a
+        // change that drops it from 1 to 0 counts one.
+        const uint8_t old = ctx->io[IO_TAC];
+        ctx->io[IO_TAC] = value;
+        if (timer_input(ctx->div_counter, old) && !timer_input(ctx->div_counter, value)) gb_timer_increment(ctx);
         return;
     }
     case IO_KEY1:
