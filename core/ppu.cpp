@@ -40,7 +40,10 @@ void update_stat(GBPPU* ppu, GBContext* ctx) {
 }
 
 // The four STAT sources are ORed into one line; only its rising edge requests
-// the interrupt, so overlapping sources request it once.
+// the interrupt, so a source that turns true while another holds the line
+// high requests nothing. The line is tested whenever a source may change:
+// every mode change (drawing is no source, so it lowers the line unless LY
+// equals LYC), every LY change, LYC and STAT writes.
 void test_stat_line(GBPPU* ppu, GBContext* ctx) {
     const uint8_t s = ppu->stat;
     const uint32_t m = ppu->mode;
@@ -131,6 +134,7 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
         ppu->dots -= OAM_SCAN_DOTS;
         ppu->mode = 3;
         update_stat(ppu, ctx);
+        test_stat_line(ppu, ctx);
         return;
     case 3:
         if (ppu->dots < DRAWING_DOTS) return;
@@ -155,15 +159,20 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
         }
         return;
     case 1:
-        if (ppu->dots < LINE_DOTS) return;
-        ppu->dots -= LINE_DOTS;
-        if (ppu->ly < LAST_LINE) {
-            ++ppu->ly;
-        } else {
+        // LY 0 in VBlank is the rest of line 153, after its first 4 dots.
+        if (ppu->ly == LAST_LINE) {
+            if (ppu->dots < PPU_LINE_153_DOTS) return;
             ppu->ly = 0;
-            ppu->window_line = 0;
-            ppu->window_triggered = 0;
-            ppu->mode = 2;
+        } else {
+            if (ppu->dots < LINE_DOTS) return;
+            ppu->dots -= LINE_DOTS;
+            if (ppu->ly != 0 && ppu->ly < LAST_LINE) {
+                ++ppu->ly;
+            } else {
+                ppu->window_line = 0;
+                ppu->window_triggered = 0;
+                ppu->mode = 2;
+            }
         }
         update_stat(ppu, ctx);
         test_stat_line(ppu, ctx);
@@ -241,7 +250,11 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
         }
         ppu->lcdc = value;
         return;
-    case 0xFF41: ppu->stat = uint8_t((value & 0x78) | (ppu->stat & 0x07)); return;
+    case 0xFF41:
+        // A source enabled while its condition holds raises the line.
+        ppu->stat = uint8_t((value & 0x78) | (ppu->stat & 0x07));
+        if (ppu->lcdc & LCDC_ON) test_stat_line(ppu, ctx);
+        return;
     case 0xFF42: ppu->scy = value; return;
     case 0xFF43: ppu->scx = value; return;
     case 0xFF45:
