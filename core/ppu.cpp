@@ -20,6 +20,7 @@ constexpr uint32_t HBLANK_DOTS = 204;
 constexpr uint32_t LINE_DOTS = 456;
 constexpr uint8_t FIRST_VBLANK_LINE = 144;
 constexpr uint8_t LAST_LINE = 153;
+constexpr uint32_t LINE_153_DOTS = 4;  // with LY 153 showing
 
 constexpr uint8_t LCDC_ON = 0x80;
 constexpr uint8_t IF_VBLANK = 0x01;
@@ -134,7 +135,8 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
         ppu->dots -= OAM_SCAN_DOTS;
         ppu->mode = 3;
         update_stat(ppu, ctx);
-        test_stat_line(ppu, ctx);
+        // Drawing is no source: only LY = LYC (unchanged) may hold the line.
+        ppu->stat_line = (ppu->stat & 0x44) == 0x44;
         return;
     case 3:
         if (ppu->dots < DRAWING_DOTS) return;
@@ -159,20 +161,24 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
         }
         return;
     case 1:
-        // LY 0 in VBlank is the rest of line 153, after its first 4 dots.
-        if (ppu->ly == LAST_LINE) {
-            if (ppu->dots < PPU_LINE_153_DOTS) return;
+        if (ppu->dots < LINE_DOTS) return;
+        ppu->dots -= LINE_DOTS;
+        // Line 153 shows LY 153 for its first 4 dots only, then LY 0 (and
+        // LYC is compared with 0) for the rest of the line. Those 4 dots run
+        // as a VBlank period of their own: LY 153 starts 4 dots short of a
+        // whole line, and LY 0 in VBlank carries them on into the line.
+        if (ppu->ly == LAST_LINE - 1) {
+            ppu->ly = LAST_LINE;
+            ppu->dots += LINE_DOTS - LINE_153_DOTS;
+        } else if (ppu->ly == LAST_LINE) {
             ppu->ly = 0;
+            ppu->dots += LINE_153_DOTS;
+        } else if (ppu->ly != 0 && ppu->ly < LAST_LINE) {
+            ++ppu->ly;
         } else {
-            if (ppu->dots < LINE_DOTS) return;
-            ppu->dots -= LINE_DOTS;
-            if (ppu->ly != 0 && ppu->ly < LAST_LINE) {
-                ++ppu->ly;
-            } else {
-                ppu->window_line = 0;
-                ppu->window_triggered = 0;
-                ppu->mode = 2;
-            }
+            ppu->window_line = 0;
+            ppu->window_triggered = 0;
+            ppu->mode = 2;
         }
         update_stat(ppu, ctx);
         test_stat_line(ppu, ctx);

@@ -70,17 +70,12 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 // instruction.
 void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 
-// Line 153 shows LY 153 for its first 4 dots only, then 0 (compared with
-// LYC then) for the rest of the line.
-constexpr uint32_t PPU_LINE_153_DOTS = 4;
-
-// Dots left until the unit's next change: the end of the mode (OAM scan 80,
-// drawing 172, HBlank 204, a VBlank line 456), or on line 153 the moment LY
-// turns 0. 0 for a damaged record (an overrun or unknown mode).
+// Dots left in the current mode: OAM scan 80, drawing 172, HBlank 204, a
+// VBlank line 456 (line 153 is two of them, LY 153 for its first 4 dots and
+// LY 0 for the rest). 0 for a damaged record (an overrun or unknown mode).
 inline uint32_t ppu_dots_left(const GBPPU* ppu) {
     constexpr uint32_t MODE_DOTS[4] = {204, 456, 80, 172};
-    uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;
-    if (ppu->ly == 153 && ppu->mode == 1) length = PPU_LINE_153_DOTS;
+    const uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;
     return length > ppu->dots ? length - ppu->dots : 0;
 }
 
