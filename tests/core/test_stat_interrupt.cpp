@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t NOP = 0x00, LDH_TO = 0xE0, LDH_FROM = 0xF0;
+constexpr uint8_t LDH_TO = 0xE0, LDH_FROM = 0xF0;
 constexpr uint8_t STAT = 0x41, LY = 0x44, LYC = 0x45, IF = 0x0F;
 
 struct PpuPoint {
@@ -23,16 +23,12 @@ struct PpuPoint {
 };
 
 // Puts the picture unit at `point` with LYC and STAT written there (so the
-// line holds its level), clears IF, then runs NOPs so that `access` starts
-// at cycle `at`, with A = a_value. Returns A afterwards.
+// line holds its level), clears IF, then runs the timed program with
+// A = a_value. Returns A afterwards.
 uint8_t run_program(PpuPoint point, uint8_t stat, uint8_t lyc, uint32_t at, std::vector<uint8_t> access,
                     uint8_t a_value = 0) {
-    auto rom = make_rom();
-    std::vector<uint8_t> code(at / 4, NOP);
-    code.insert(code.end(), access.begin(), access.end());
-    code.insert(code.end(), {0x18, 0xFE});
-    std::copy(code.begin(), code.end(), rom.begin() + 0x100);
-    TestMachine m(rom);
+    const TimedProgram program = timed_program(at, access);
+    TestMachine m(program.rom);
     m->ppu->ly = point.ly;
     m->ppu->mode = point.mode;
     m->ppu->dots = point.dots;
@@ -40,13 +36,8 @@ uint8_t run_program(PpuPoint point, uint8_t stat, uint8_t lyc, uint32_t at, std:
     gb_write8(m.ctx, 0xFF41, stat);
     m->io[IO_IF] = 0;
     m->a = a_value;
-    // A finished frame ends a block after each instruction.
-    const uint16_t end = uint16_t(0x100 + code.size() - 2);
-    for (int blocks = 0; m->pc != end && blocks < int(code.size()); ++blocks) {
-        m->yield_requested = 0;
-        gb_step(m.ctx);
-    }
-    EXPECT_EQ(m->pc, end);
+    run_to_end(m.ctx, program);
+    EXPECT_EQ(m->pc, program.end);
     return m->a;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint8_t NOP = 0x00, LDH_TO = 0xE0, LDH_FROM = 0xF0;
+constexpr uint8_t LDH_TO = 0xE0, LDH_FROM = 0xF0;
 constexpr uint8_t TIMA = 0x05, TMA = 0x06, TAC = 0x07, DIV = 0x04, IF = 0x0F;
 
 struct Observed {
@@ -22,24 +22,19 @@ struct Observed {
     bool interrupt;
 };
 
-// With A = a_value, runs NOPs so that `access` starts at cycle `at` of the
-// program (a multiple of 4), then `access` and an endless JR.
+// Runs the timed program with A = a_value and the timer as given.
 Observed run_program(uint16_t div, uint8_t tac, uint8_t tima, uint8_t a_value, uint32_t at,
                      std::vector<uint8_t> access) {
-    auto rom = make_rom();
-    std::vector<uint8_t> code(at / 4, NOP);
-    code.insert(code.end(), access.begin(), access.end());
-    code.insert(code.end(), {0x18, 0xFE});
-    std::copy(code.begin(), code.end(), rom.begin() + 0x100);
-    TestMachine m(rom);
+    const TimedProgram program = timed_program(at, access);
+    TestMachine m(program.rom);
     m->io[IO_IF] = 0;
     m->div_counter = div;
     m->io[IO_TAC] = tac;
     m->io[IO_TIMA] = tima;
     m->io[IO_TMA] = 0x80;
     m->a = a_value;
-    gb_step(m.ctx);
-    EXPECT_EQ(m->pc, 0x100 + code.size() - 2) << "one block, up to the JR";
+    run_to_end(m.ctx, program);
+    EXPECT_EQ(m->pc, program.end);
     return {m->a, m->io[IO_TIMA], (m->io[IO_IF] & 0x04) != 0};
 }
 
