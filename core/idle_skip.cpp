@@ -62,6 +62,8 @@ namespace {
 bool double_speed(const GBContext* ctx) { return ctx->io[IO_KEY1] & 0x80; }
 
 uint32_t cycles_to_overflow(const GBContext* ctx) {
+    // The reload after an overflow, and the cycle after it, in the next tick.
+    if (ctx->timer_reload != TIMER_STEADY) return 1;
     const uint8_t tac = ctx->io[IO_TAC];
     if (!(tac & 0x04)) return UINT32_MAX;
     // TIMA overflows at the (256 - TIMA)th falling edge of the divider bit.

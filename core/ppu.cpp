@@ -20,6 +20,7 @@ constexpr uint32_t HBLANK_DOTS = 204;
 constexpr uint32_t LINE_DOTS = 456;
 constexpr uint8_t FIRST_VBLANK_LINE = 144;
 constexpr uint8_t LAST_LINE = 153;
+constexpr uint32_t LINE_153_DOTS = 4;  // with LY 153 showing
 
 constexpr uint8_t LCDC_ON = 0x80;
 constexpr uint8_t IF_VBLANK = 0x01;
@@ -40,7 +41,10 @@ void update_stat(GBPPU* ppu, GBContext* ctx) {
 }
 
 // The four STAT sources are ORed into one line; only its rising edge requests
-// the interrupt, so overlapping sources request it once.
+// the interrupt, so a source that turns true while another holds the line
+// high requests nothing. The line is tested whenever a source may change:
+// every mode change (drawing is no source, so it lowers the line unless LY
+// equals LYC), every LY change, LYC and STAT writes.
 void test_stat_line(GBPPU* ppu, GBContext* ctx) {
     const uint8_t s = ppu->stat;
     const uint32_t m = ppu->mode;
@@ -131,6 +135,8 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
         ppu->dots -= OAM_SCAN_DOTS;
         ppu->mode = 3;
         update_stat(ppu, ctx);
+        // Drawing is no source: only LY = LYC (unchanged) may hold the line.
+        ppu->stat_line = (ppu->stat & 0x44) == 0x44;
         return;
     case 3:
         if (ppu->dots < DRAWING_DOTS) return;
@@ -157,10 +163,19 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     case 1:
         if (ppu->dots < LINE_DOTS) return;
         ppu->dots -= LINE_DOTS;
-        if (ppu->ly < LAST_LINE) {
+        // Line 153 shows LY 153 for its first 4 dots only, then LY 0 (and
+        // LYC is compared with 0) for the rest of the line. Those 4 dots run
+        // as a VBlank period of their own: LY 153 starts 4 dots short of a
+        // whole line, and LY 0 in VBlank carries them on into the line.
+        if (ppu->ly == LAST_LINE - 1) {
+            ppu->ly = LAST_LINE;
+            ppu->dots += LINE_DOTS - LINE_153_DOTS;
+        } else if (ppu->ly == LAST_LINE) {
+            ppu->ly = 0;
+            ppu->dots += LINE_153_DOTS;
+        } else if (ppu->ly != 0 && ppu->ly < LAST_LINE) {
             ++ppu->ly;
         } else {
-            ppu->ly = 0;
             ppu->window_line = 0;
             ppu->window_triggered = 0;
             ppu->mode = 2;
@@ -241,7 +256,11 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
         }
         ppu->lcdc = value;
         return;
-    case 0xFF41: ppu->stat = uint8_t((value & 0x78) | (ppu->stat & 0x07)); return;
+    case 0xFF41:
+        // A source enabled while its condition holds raises the line.
+        ppu->stat = uint8_t((value & 0x78) | (ppu->stat & 0x07));
+        if (ppu->lcdc & LCDC_ON) test_stat_line(ppu, ctx);
+        return;
     case 0xFF42: ppu->scy = value; return;
     case 0xFF43: ppu->scx = value; return;
     case 0xFF45:

@@ -71,7 +71,8 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 
 // Dots left in the current mode: OAM scan 80, drawing 172, HBlank 204, a
-// VBlank line 456. 0 for a damaged record (an overrun or unknown mode).
+// VBlank line 456 (line 153 is two of them, LY 153 for its first 4 dots and
+// LY 0 for the rest). 0 for a damaged record (an overrun or unknown mode).
 inline uint32_t ppu_dots_left(const GBPPU* ppu) {
     constexpr uint32_t MODE_DOTS[4] = {204, 456, 80, 172};
     const uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;

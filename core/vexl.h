@@ -58,6 +58,8 @@ struct GBContext {
     uint8_t ram_enabled;
     uint8_t mbc1_mode;
     uint8_t mbc1_high_bits;
+    // A 1 MiB MBC1 multi-game cartridge (found in its image at load).
+    uint8_t mbc1_multicart;
     uint8_t rtc_mapped;
     uint8_t rtc_register;
 
@@ -66,6 +68,11 @@ struct GBContext {
     uint32_t ppu_cycles;
     uint8_t frame_done;
     uint16_t div_counter;
+    // TIMA's overflow reloads TMA one M-cycle (4 cycles) late:
+    // TIMER_OVERFLOWED when it overflowed at the current cycle (it reads 0 and
+    // a write cancels the reload), TIMER_RELOADED when it was reloaded at the
+    // current cycle (a TIMA write is lost, a TMA write lands in TIMA too).
+    uint8_t timer_reload;
 
     uint8_t* rom;
     uint64_t rom_size;
@@ -123,6 +130,8 @@ constexpr uint32_t GB_OAM_SIZE = 160;
 constexpr uint32_t GB_HRAM_SIZE = 127;
 constexpr uint32_t GB_IO_SIZE = 129;
 constexpr uint32_t GB_IE_INDEX = 128;
+
+enum : uint8_t { TIMER_STEADY = 0, TIMER_OVERFLOWED = 1, TIMER_RELOADED = 2 };
 
 // I/O array indices (address - 0xFF00) the core touches by name.
 enum : uint8_t {

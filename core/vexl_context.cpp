@@ -1,6 +1,7 @@
 // The machine context's life: creation, power-on reset, ROM loading with the
 // cartridge header, battery RAM and clock persistence, destruction.
 #include "audio/audio.h"
+#include "core/cartridge.h"
 #include "core/ppu.h"
 #include "core/vexl.h"
 #include "core/vexl_internal.h"
@@ -137,6 +138,7 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     ctx->halted = 0;
     ctx->yield_requested = 0;
     ctx->crashed = 0;
+    ctx->timer_reload = TIMER_STEADY;
     if (ctx->audio) gb_audio_reset(ctx->audio);
 
     ctx->rtc_register = 0;
@@ -185,6 +187,7 @@ bool gb_context_load_rom(GBContext* ctx, const uint8_t* data, size_t size) {
     if (size <= 0x149) return true;
 
     ctx->cart_type = ctx->rom[0x147];
+    ctx->mbc1_multicart = gb_cartridge_is_mbc1_multicart(ctx->rom, ctx->rom_size, ctx->cart_type);
     uint64_t ram_size = cartridge_ram_size(ctx->cart_type, ctx->rom[0x149]);
     std::free(ctx->eram);
     ctx->eram = nullptr;
@@ -228,6 +231,7 @@ bool gb_context_power_cycle(GBContext* ctx) {
     kept.rom = ctx->rom;
     kept.rom_size = ctx->rom_size;
     kept.cart_type = ctx->cart_type;
+    kept.mbc1_multicart = ctx->mbc1_multicart;
     kept.eram = ctx->eram;
     kept.eram_size = ctx->eram_size;
     kept.wram = ctx->wram;

@@ -7,7 +7,8 @@
 // TIMA counts falling edges of this divider bit, selected by TAC bits 0-1.
 constexpr uint16_t TIMER_BITS[4] = {0x0200, 0x0008, 0x0020, 0x0080};
 
-// TIMA + 1; from 0xFF it reloads TMA and requests the timer interrupt.
+// TIMA + 1 at the current cycle; from 0xFF it overflows to 0, and TMA is
+// reloaded with the timer interrupt 4 cycles later.
 void gb_timer_increment(GBContext* ctx);
 
 // Ends the process once the instruction limit is reached (the tick and step wording).
@@ -76,6 +77,7 @@ void gb_idle_cache_destroy(GBIdleCache* cache);
 void vexl_tick_clock_seconds(GBContext* ctx);
 void vexl_tick_oam_dma(GBContext* ctx, uint32_t n);
 void vexl_tick_timer_edges(GBContext* ctx, uint32_t first, uint32_t period, uint32_t n);
+void vexl_tick_timer_reload(GBContext* ctx, uint32_t n);
 void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles);
 [[gnu::cold]] void vexl_tick_speed_switch(GBContext* ctx, uint32_t n);
 
@@ -95,7 +97,9 @@ inline void gb_tick_inline(GBContext* ctx, uint32_t n) {
     if (__builtin_expect(ctx->oam_dma_active, 0) && n > 0) vexl_tick_oam_dma(ctx, n);
 
     // Divider and timer: TIMA counts falling edges of the selected divider
-    // bit, which falls every 2m cycles; the first fall is this far away.
+    // bit, which falls every 2m cycles; the first fall is this far away. An
+    // overflow at the end of the last tick reloads in this one's first cycles.
+    if (__builtin_expect(ctx->timer_reload != TIMER_STEADY, 0)) vexl_tick_timer_reload(ctx, n);
     const uint16_t old = ctx->div_counter;
     ctx->div_counter = uint16_t(old + n);
     ctx->io[IO_DIV] = uint8_t(ctx->div_counter >> 8);

@@ -1,6 +1,7 @@
-// The memory map: address decoding, cartridge bank controllers, I/O
-// registers, VRAM DMA and the game-specific memory hooks.
+// The memory map: address decoding, I/O registers, VRAM DMA and the
+// game-specific memory hooks. The cartridge's controllers are in cartridge.cpp.
 #include "audio/audio.h"
+#include "core/cartridge.h"
 #include "core/game_hooks.h"
 #include "core/ppu.h"
 #include "core/vexl.h"
@@ -10,13 +11,6 @@ uint8_t g_joypad_dpad = 0xFF;
 uint8_t g_joypad_buttons = 0xFF;
 
 namespace {
-
-int g_sram_blocked = 0;
-
-bool is_mbc1(uint8_t type) { return type >= 0x01 && type <= 0x03; }
-bool is_mbc2(uint8_t type) { return type == 0x05 || type == 0x06; }
-bool is_mbc3(uint8_t type) { return type >= 0x0F && type <= 0x13; }
-bool is_mbc5(uint8_t type) { return type >= 0x19 && type <= 0x1E; }
 
 // The extra item buttons steer a few reads of the game's item code in ROM
 // bank 6; all of them read work RAM bank 0.
@@ -43,8 +37,8 @@ bool sword_write_site(uint16_t pc, uint16_t addr) {
 
 void gb_timer_increment(GBContext* ctx) {
     if (ctx->io[IO_TIMA] == 0xFF) {
-        ctx->io[IO_TIMA] = ctx->io[IO_TMA];
-        ctx->io[IO_IF] |= 0x04;
+        ctx->io[IO_TIMA] = 0;
+        ctx->timer_reload = TIMER_OVERFLOWED;
     } else {
         ++ctx->io[IO_TIMA];
     }
@@ -52,158 +46,11 @@ void gb_timer_increment(GBContext* ctx) {
 
 namespace {
 
+// The level whose falling edges TIMA counts.
+bool timer_input(uint16_t div_counter, uint8_t tac) { return (tac & 0x04) && (div_counter & TIMER_BITS[tac & 3]); }
+
 uint8_t read_rom(const GBContext* ctx, uint64_t offset) {
     return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
-}
-
-uint8_t read_cartridge_ram(GBContext* ctx, uint16_t addr) {
-    if (!ctx->ram_enabled) return 0xFF;
-    if (ctx->rtc_mapped) {
-        switch (ctx->rtc_register) {
-        case 0x08: return ctx->rtc_latched_seconds;
-        case 0x09: return ctx->rtc_latched_minutes;
-        case 0x0A: return ctx->rtc_latched_hours;
-        case 0x0B: return ctx->rtc_latched_day_low;
-        case 0x0C: return ctx->rtc_latched_day_high;
-        default: return 0xFF;
-        }
-    }
-    if (!ctx->eram) return 0xFF;
-    if (is_mbc2(ctx->cart_type)) return ctx->eram[addr & 0x1FF] | 0xF0;
-    uint64_t offset = uint64_t(ctx->ram_bank) * 0x2000 + (addr - 0xA000);
-    return offset < ctx->eram_size ? ctx->eram[offset] : 0xFF;
-}
-
-void write_cartridge_ram(GBContext* ctx, uint16_t addr, uint8_t value) {
-    if (!ctx->ram_enabled) {
-        if (g_sram_blocked < 20) {
-            ++g_sram_blocked;
-            std::fprintf(stderr, "[SRAM] BLOCKED write to 0x%04X = 0x%02X (RAM not enabled, bank=%d)\n", addr, value,
-                         ctx->ram_bank);
-        }
-        return;
-    }
-    if (ctx->rtc_mapped) {
-        switch (ctx->rtc_register) {
-        case 0x08: ctx->rtc_seconds = value % 60; break;
-        case 0x09: ctx->rtc_minutes = value % 60; break;
-        case 0x0A: ctx->rtc_hours = value % 24; break;
-        case 0x0B: ctx->rtc_day_low = value; break;
-        case 0x0C:
-            ctx->rtc_day_high = value;
-            ctx->rtc_running = !(value & 0x40);
-            break;
-        default: break;
-        }
-        return;
-    }
-    if (!ctx->eram) return;
-    if (is_mbc2(ctx->cart_type)) {
-        ctx->eram[addr & 0x1FF] = value & 0x0F;
-        return;
-    }
-    uint64_t offset = uint64_t(ctx->ram_bank) * 0x2000 + (addr - 0xA000);
-    if (offset < ctx->eram_size) ctx->eram[offset] = value;
-}
-
-bool ram_enable_value(uint8_t value) { return (value & 0x0F) == 0x0A; }
-
-void write_mbc1(GBContext* ctx, uint16_t addr, uint8_t value) {
-    if (addr < 0x2000) {
-        ctx->ram_enabled = ram_enable_value(value);
-    } else if (addr < 0x4000) {
-        uint8_t low = value & 0x1F;
-        if (low == 0) low = 1;
-        ctx->rom_bank = (ctx->rom_bank & 0x60) | low;
-        return;
-    } else if (addr < 0x6000) {
-        ctx->mbc1_high_bits = value & 3;
-        if (ctx->mbc1_mode == 0)
-            ctx->rom_bank = uint16_t((value & 3) << 5 | (ctx->rom_bank & 0x1F));
-        else
-            ctx->ram_bank = value & 3;
-    } else {
-        ctx->mbc1_mode = value & 1;
-        if (ctx->mbc1_mode) {
-            ctx->ram_bank = ctx->mbc1_high_bits;
-        } else {
-            ctx->ram_bank = 0;
-            ctx->rom_bank = uint16_t(ctx->mbc1_high_bits << 5 | (ctx->rom_bank & 0x1F));
-        }
-    }
-    if ((ctx->rom_bank & 0x1F) == 0) ctx->rom_bank = (ctx->rom_bank & 0x60) | 1;
-}
-
-void write_mbc3(GBContext* ctx, uint16_t addr, uint8_t value) {
-    if (addr < 0x2000) {
-        ctx->ram_enabled = ram_enable_value(value);
-    } else if (addr < 0x4000) {
-        ctx->rom_bank = value & 0x7F;
-        if (ctx->rom_bank == 0) ctx->rom_bank = 1;
-    } else if (addr < 0x6000) {
-        if (value <= 3) {
-            ctx->rtc_mapped = 0;
-            ctx->ram_bank = value;
-        } else if (value >= 0x08 && value <= 0x0C) {
-            ctx->rtc_mapped = 1;
-            ctx->rtc_register = value;
-        }
-    } else {
-        // Only a 0 then a 1 latches the clock.
-        if (ctx->rtc_latch_state == 0 && value == 0) {
-            ctx->rtc_latch_state = 1;
-        } else {
-            bool latch = ctx->rtc_latch_state == 1 && value == 1;
-            ctx->rtc_latch_state = 0;
-            if (latch) {
-                ctx->rtc_latched_seconds = ctx->rtc_seconds;
-                ctx->rtc_latched_minutes = ctx->rtc_minutes;
-                ctx->rtc_latched_hours = ctx->rtc_hours;
-                ctx->rtc_latched_day_low = ctx->rtc_day_low;
-                ctx->rtc_latched_day_high = ctx->rtc_day_high;
-            }
-        }
-    }
-}
-
-void write_mbc5(GBContext* ctx, uint16_t addr, uint8_t value) {
-    if (addr < 0x2000) {
-        bool was_enabled = ctx->ram_enabled;
-        ctx->ram_enabled = ram_enable_value(value);
-        // The game locks its cartridge RAM after saving: persist it now.
-        if (was_enabled && !ctx->ram_enabled) gb_context_save_ram(ctx);
-    } else if (addr < 0x3000) {
-        uint32_t bank = (ctx->rom_bank & 0x100) | value;
-        uint64_t banks = ctx->rom_size / 0x4000;
-        if (banks && bank >= banks) bank %= banks;
-        ctx->rom_bank = uint16_t(bank);
-    } else if (addr < 0x4000) {
-        ctx->rom_bank = uint16_t((ctx->rom_bank & 0xFF) | ((value & 1) << 8));
-    } else if (addr < 0x6000) {
-        ctx->ram_bank = value & 0x0F;
-    }
-}
-
-void write_bank_controller(GBContext* ctx, uint16_t addr, uint8_t value) {
-    uint8_t type = ctx->cart_type;
-    if (is_mbc5(type)) {
-        write_mbc5(ctx, addr, value);
-    } else if (is_mbc1(type)) {
-        write_mbc1(ctx, addr, value);
-    } else if (is_mbc3(type)) {
-        write_mbc3(ctx, addr, value);
-    } else if (is_mbc2(type)) {
-        if (addr >= 0x4000) return;
-        if (addr & 0x100) {
-            ctx->rom_bank = value & 0x0F;
-            if (ctx->rom_bank == 0) ctx->rom_bank = 1;
-        } else {
-            ctx->ram_enabled = ram_enable_value(value);
-        }
-    } else if (addr >= 0x2000 && addr < 0x4000) {
-        ctx->rom_bank = value & 0x1F;
-        if (ctx->rom_bank == 0) ctx->rom_bank = 1;
-    }
 }
 
 void start_vram_dma(GBContext* ctx, uint8_t value) {
@@ -277,8 +124,26 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         if (ctx->audio) gb_audio_div_reset(ctx->audio);
         gb_events_changed(ctx);
         // Resetting the divider can itself make the selected bit fall.
-        uint8_t tac = ctx->io[IO_TAC];
-        if ((tac & 0x04) && (old & TIMER_BITS[tac & 3])) gb_timer_increment(ctx);
+        if (timer_input(old, ctx->io[IO_TAC])) gb_timer_increment(ctx);
+        return;
+    }
+    case IO_TIMA:
+        // In the cycle after an overflow a write cancels the reload; in the
+        // reload's own cycle TMA wins.
+        if (ctx->timer_reload == TIMER_RELOADED) return;
+        ctx->timer_reload = TIMER_STEADY;
+        ctx->io[IO_TIMA] = value;
+        return;
+    case IO_TMA:
+        ctx->io[IO_TMA] = value;
+        if (ctx->timer_reload == TIMER_RELOADED) ctx->io[IO_TIMA] = value;
+        return;
+    case IO_TAC: {
+        // TIMA counts falling edges of (timer on AND selected bit), so a
+        // change that drops it from 1 to 0 counts one.
+        const uint8_t old = ctx->io[IO_TAC];
+        ctx->io[IO_TAC] = value;
+        if (timer_input(ctx->div_counter, old) && !timer_input(ctx->div_counter, value)) gb_timer_increment(ctx);
         return;
     }
     case IO_KEY1:
@@ -384,14 +249,15 @@ uint8_t gb_read8(GBContext* ctx, uint16_t addr) {
     }
     switch (addr >> 12) {
     case 0x0: case 0x1: case 0x2: case 0x3:
-        if (ctx->mbc1_mode && is_mbc1(ctx->cart_type)) return read_rom(ctx, uint64_t(ctx->mbc1_high_bits) * 0x80000 + addr);
+        if (ctx->mbc1_mode && gb_is_mbc1(ctx->cart_type))
+            return read_rom(ctx, uint64_t(gb_mbc1_zero_bank(ctx)) * 0x4000 + addr);
         return read_rom(ctx, addr);
     case 0x4: case 0x5: case 0x6: case 0x7:
         return read_rom(ctx, uint64_t(ctx->rom_bank) * 0x4000 + (addr - 0x4000));
     case 0x8: case 0x9:
         return ctx->vram[ctx->vram_bank * 0x2000 + (addr - 0x8000)];
     case 0xA: case 0xB:
-        return read_cartridge_ram(ctx, addr);
+        return gb_cartridge_ram_read(ctx, addr);
     case 0xC:
         return read_wram0(ctx, addr);
     case 0xD:
@@ -416,13 +282,13 @@ void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value) {
     if (ctx->oam_dma_active && (addr < 0xFF80 || addr == 0xFFFF)) return;
     switch (addr >> 12) {
     case 0x0: case 0x1: case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x7:
-        write_bank_controller(ctx, addr, value);
+        gb_cartridge_write_register(ctx, addr, value);
         return;
     case 0x8: case 0x9:
         ctx->vram[ctx->vram_bank * 0x2000 + (addr - 0x8000)] = value;
         return;
     case 0xA: case 0xB:
-        write_cartridge_ram(ctx, addr, value);
+        gb_cartridge_ram_write(ctx, addr, value);
         return;
     case 0xC:
         write_wram0(ctx, addr, value);

@@ -88,8 +88,36 @@ void vexl_tick_oam_dma(GBContext* ctx, uint32_t n) {
     }
 }
 
+namespace {
+
+void reload_timer(GBContext* ctx) {
+    ctx->io[IO_TIMA] = ctx->io[IO_TMA];
+    ctx->io[IO_IF] |= 0x04;
+}
+
+} // namespace
+
+// Edges at `first`, `first` + `period`... cycles into a tick of n. An
+// overflow leaves TIMA at 0 for 4 cycles, then reloads it from TMA and
+// requests the interrupt; what falls on the tick's end is left to the next.
 void vexl_tick_timer_edges(GBContext* ctx, uint32_t first, uint32_t period, uint32_t n) {
-    for (uint32_t at = first; at <= n; at += period) gb_timer_increment(ctx);
+    for (uint32_t at = first; at <= n; at += period) {
+        gb_timer_increment(ctx);
+        if (ctx->timer_reload != TIMER_OVERFLOWED || at + 4 > n) continue;
+        reload_timer(ctx);
+        ctx->timer_reload = at + 4 == n ? TIMER_RELOADED : TIMER_STEADY;
+    }
+}
+
+// The first tick after an overflow or a reload at the end of the last one.
+void vexl_tick_timer_reload(GBContext* ctx, uint32_t n) {
+    if (ctx->timer_reload == TIMER_OVERFLOWED) {
+        if (n < 4) return;
+        reload_timer(ctx);
+        ctx->timer_reload = n == 4 ? TIMER_RELOADED : TIMER_STEADY;
+    } else if (n > 0) {
+        ctx->timer_reload = TIMER_STEADY;
+    }
 }
 
 namespace {

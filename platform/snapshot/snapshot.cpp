@@ -37,8 +37,9 @@ uint64_t get_u64le(const uint8_t* p) {
     return v;
 }
 
-// Context block offsets. Bytes 28, 68-72 and 82-88 are reserved: written as
-// 0, ignored when read.
+// Context block offsets. Bytes 68-72 and 82-88 are reserved: written as 0,
+// ignored when read. Byte 28 was reserved too, so older files load with the
+// timer steady.
 enum : size_t {
     CB_REGISTERS = 0,  // f a c b e d l h
     CB_SP = 8,
@@ -47,6 +48,7 @@ enum : size_t {
     CB_REPEAT_FETCH = 20,
     CB_SPEED_SWITCH = 21,
     CB_OAM_DMA = 25,   // active, source page, index
+    CB_TIMER_RELOAD = 28,
     CB_OAM_DMA_CYCLES = 29,
     CB_ROM_BANK = 31,
     CB_BANKING = 33,   // ram_bank wram_bank vram_bank cart_type ram_enabled mbc1_mode mbc1_high_bits rtc_mapped
@@ -158,6 +160,7 @@ void snapshot_put_context_block(const GBContext* c, uint8_t out[SNAPSHOT_CONTEXT
     out[CB_OAM_DMA] = c->oam_dma_active;
     out[CB_OAM_DMA + 1] = c->oam_dma_source_page;
     out[CB_OAM_DMA + 2] = c->oam_dma_index;
+    out[CB_TIMER_RELOAD] = c->timer_reload;
     put_u16le(out + CB_OAM_DMA_CYCLES, c->oam_dma_cycles_left);
     put_u16le(out + CB_ROM_BANK, c->rom_bank);
     put_bytes(out + CB_BANKING, banking_bytes(c));
@@ -184,6 +187,7 @@ void snapshot_get_context_block(GBContext* c, const uint8_t in[SNAPSHOT_CONTEXT_
     c->oam_dma_active = in[CB_OAM_DMA];
     c->oam_dma_source_page = in[CB_OAM_DMA + 1];
     c->oam_dma_index = in[CB_OAM_DMA + 2];
+    c->timer_reload = in[CB_TIMER_RELOAD];
     c->oam_dma_cycles_left = get_u16le(in + CB_OAM_DMA_CYCLES);
     c->rom_bank = get_u16le(in + CB_ROM_BANK);
     get_bytes(in + CB_BANKING, banking_bytes(c));

@@ -139,6 +139,23 @@ TEST_F(Persistence, BatteryRamRoundTripsUnderTheGameName) {
     EXPECT_EQ(again->eram[5], 0x42);
 }
 
+TEST_F(Persistence, Mbc2BuiltInRamIsSavedAsItsFiveHundredTwelveCells) {
+    auto cb = store_callbacks();
+    {
+        TestMachine m(make_rom({.cart_type = 0x06, .title = "NIBBLES"}), &cb);
+        gb_write8(m.ctx, 0x0000, 0x0A);
+        gb_write8(m.ctx, 0xA000, 0x3C);
+        gb_write8(m.ctx, 0xBFFF, 0x07);  // the last cell, through the echo
+    }
+    ASSERT_EQ(g_store["NIBBLES.sav"].size(), 512u);
+    EXPECT_EQ(g_store["NIBBLES.sav"][0], 0x0C);
+    EXPECT_EQ(g_store["NIBBLES.sav"][511], 0x07);
+    TestMachine again(make_rom({.cart_type = 0x06, .title = "NIBBLES"}), &cb);
+    gb_write8(again.ctx, 0x0000, 0x0A);
+    EXPECT_EQ(gb_read8(again.ctx, 0xA000), 0xFC);
+    EXPECT_EQ(gb_read8(again.ctx, 0xA1FF), 0xF7);
+}
+
 TEST_F(Persistence, TitleWithAControlByteBecomesUnknownGame) {
     auto cb = store_callbacks();
     { TestMachine m(make_rom({.cart_type = 0x03, .ram_size_code = 2, .title = "\x01NAME"}), &cb); }

@@ -110,7 +110,7 @@ Outcome run(const std::vector<uint8_t>& rom, bool skip, int frames, bool joypad 
     gb_sync_devices(m.ctx);
     GBContext c = *m.ctx;
     const uint8_t regs[] = {c.a, c.b, c.c, c.d, c.e, c.h, c.l, c.flag_z, c.flag_n, c.flag_h, c.flag_c,
-                            c.ime, c.ime_pending, c.halted, c.repeat_fetch, c.wram_bank};
+                            c.ime, c.ime_pending, c.halted, c.repeat_fetch, c.wram_bank, c.timer_reload};
     append(o.state, regs, sizeof regs);
     const uint32_t counters[] = {c.sp, c.pc, c.cycles, c.frame_cycles, c.div_counter, uint32_t(c.speed_switch_cycles)};
     append(o.state, counters, sizeof counters);
@@ -181,6 +181,13 @@ std::vector<Pattern> patterns() {
         // Wait for STAT mode 1, scroll, wait for it to end.
         {"poll_stat", pattern_rom({0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x20, 0xF8, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0,
                                    0x43, 0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x28, 0xF8, 0x18, 0xE7}),
+         true},
+        // Timer every 16 cycles from TMA 0xF0 (an overflow every 256), IME
+        // off: wait for its IF bit, clear it, scroll. The bit comes one
+        // M-cycle after each overflow.
+        {"poll_timer_flag", pattern_rom({0x3E, 0x05, 0xE0, 0x07, 0x3E, 0xF0, 0xE0, 0x06, 0xAF, 0xE0, 0x0F, 0xF0, 0x0F,
+                                         0xE6, 0x04, 0x28, 0xFA, 0xAF, 0xE0, 0x0F, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0,
+                                         0x43, 0x18, 0xEE}),
          true},
         // Wait for DIV = 0x80: the divider changes every cycle, so nothing
         // may be skipped.
@@ -255,6 +262,6 @@ TEST(IdleSkip, LoopOverwrittenWhileSkippedIsNotSkippedAgain) {
     const Outcome off = run(rom, false, 20, false, put_loop_in_high_ram);
     expect_same(on, off);
     // The rewritten loop ended: the code after it ran.
-    const size_t hram_at = 16 + 6 * 4 + GB_IO_SIZE;
+    const size_t hram_at = 17 + 6 * 4 + GB_IO_SIZE;
     EXPECT_EQ(on.state[hram_at + 2], 0x42);
 }

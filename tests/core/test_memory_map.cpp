@@ -1,3 +1,4 @@
+#include "core/cartridge.h"
 #include "core/game_hooks.h"
 #include "core/ppu.h"
 #include "core/vexl.h"
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,21 +29,63 @@ TEST(MemoryMap, Mbc5BankWrapsModuloRomSizeAndHighBitIsNotWrapped) {
     EXPECT_EQ(gb_read8(m.ctx, 0x7FFF), 0xFF);
 }
 
-TEST(MemoryMap, Mbc1BankRegisters) {
-    TestMachine m(make_rom({.cart_type = 0x01, .size = 1 << 21}));  // 128 banks
-    gb_write8(m.ctx, 0x2000, 0x20);  // low bits 0 become 1
-    EXPECT_EQ(m->rom_bank, 1);
-    gb_write8(m.ctx, 0x4000, 0x01);
-    gb_write8(m.ctx, 0x2000, 0x01);
-    EXPECT_EQ(m->rom_bank, 0x21);
-    EXPECT_EQ(mapped_bank(m.ctx), 0x21);
-    gb_write8(m.ctx, 0x4000, 0x00);
-    EXPECT_EQ(m->rom_bank, 1);
-    // Mode 1: the upper bits reach the 0x0000 window instead.
-    gb_write8(m.ctx, 0x4000, 0x01);
+// Each case writes the registers in order and reads which banks the two ROM
+// windows show (every bank starts with its own number) and the RAM bank.
+TEST(MemoryMap, Mbc1BanksFollowItsTwoRegistersAndTheRomSize) {
+    struct Write { uint16_t addr; uint8_t value; };
+    struct Case {
+        const char* what;
+        size_t size;
+        bool multicart;
+        std::vector<Write> writes;
+        uint8_t low_window, high_window, ram_bank;
+    };
+    const Case cases[] = {
+        {"bank 0 reads as 1", 1 << 21, false, {{0x2000, 0x00}}, 0, 1, 0},
+        {"only five bits are kept", 1 << 21, false, {{0x2000, 0xE3}}, 0, 3, 0},
+        {"0 -> 1 looks at the five bits only", 1 << 21, false, {{0x2000, 0x20}}, 0, 1, 0},
+        {"upper bits stay with a zero bank", 1 << 21, false, {{0x4000, 0x01}, {0x2000, 0x00}}, 0, 0x21, 0},
+        {"mode 0: bank 0 and RAM bank 0 below", 1 << 21, false, {{0x4000, 0x02}, {0x2000, 0x05}}, 0, 0x45, 0},
+        {"mode 1 banks both windows and RAM", 1 << 21, false,
+         {{0x4000, 0x02}, {0x2000, 0x05}, {0x6000, 0x01}}, 0x40, 0x45, 2},
+        {"back to mode 0", 1 << 21, false,
+         {{0x4000, 0x02}, {0x6000, 0x01}, {0x2000, 0x05}, {0x6000, 0x00}}, 0, 0x45, 0},
+        {"the second register keeps two bits", 1 << 21, false, {{0x4000, 0xFF}, {0x6000, 0xFF}}, 0x60, 0x61, 3},
+        {"512 KiB: the upper bits are not wired", 1 << 19, false,
+         {{0x4000, 0x03}, {0x6000, 0x01}, {0x2000, 0x1F}}, 0, 0x1F, 3},
+        {"256 KiB: bank numbers wrap", 1 << 18, false, {{0x2000, 0x13}}, 0, 0x03, 0},
+        {"1 MiB: bit 6 wraps", 1 << 20, false, {{0x4000, 0x03}, {0x6000, 0x01}, {0x2000, 0x02}}, 0x20, 0x22, 3},
+        {"multicart: four bits, then the upper two", 1 << 20, true, {{0x2000, 0x1F}, {0x4000, 0x03}}, 0, 0x3F, 0},
+        {"multicart: bank 0x10 at 0x4000", 1 << 20, true,
+         {{0x4000, 0x01}, {0x2000, 0x10}, {0x6000, 0x01}}, 0x10, 0x10, 1},
+        {"multicart: 0 still reads as 1", 1 << 20, true, {{0x4000, 0x02}, {0x2000, 0x00}}, 0, 0x21, 0},
+        {"plain 1 MiB: bank 0x10 stays 0x10", 1 << 20, false, {{0x4000, 0x01}, {0x2000, 0x10}}, 0, 0x30, 0},
+    };
+    for (const Case& c : cases) {
+        auto rom = make_rom({.cart_type = 0x03, .ram_size_code = 3, .size = c.size});
+        if (c.multicart)
+            for (size_t game : {0x00, 0x10, 0x20, 0x30})
+                std::copy(std::begin(GB_HEADER_LOGO), std::end(GB_HEADER_LOGO), rom.begin() + game * 0x4000 + 0x104);
+        TestMachine m(rom);
+        ASSERT_EQ(m->mbc1_multicart, c.multicart) << c.what;
+        for (const Write& w : c.writes) gb_write8(m.ctx, w.addr, w.value);
+        EXPECT_EQ(gb_read8(m.ctx, 0x0000), c.low_window) << c.what;
+        EXPECT_EQ(gb_read8(m.ctx, 0x4000), c.high_window) << c.what;
+        EXPECT_EQ(m->ram_bank, c.ram_bank) << c.what;
+    }
+}
+
+TEST(MemoryMap, Mbc1RamBankWrapsToTheRamSize) {
+    TestMachine m(make_rom({.cart_type = 0x03, .ram_size_code = 2}));  // 8 KiB: one bank
+    gb_write8(m.ctx, 0x0000, 0x0A);
+    gb_write8(m.ctx, 0xA000, 0x5C);
     gb_write8(m.ctx, 0x6000, 0x01);
-    EXPECT_EQ(gb_read8(m.ctx, 0x0000), 0x20);
-    EXPECT_EQ(m->ram_bank, 1);
+    gb_write8(m.ctx, 0x4000, 0x03);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA000), 0x5C);
+    gb_write8(m.ctx, 0x0000, 0x1A);  // the low nibble alone decides
+    EXPECT_EQ(gb_read8(m.ctx, 0xA000), 0x5C);
+    gb_write8(m.ctx, 0x0000, 0xA0);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA000), 0xFF);
 }
 
 TEST(MemoryMap, Mbc2RegistersDependOnAddressBit8AndRamIsNibbles) {
@@ -51,6 +96,21 @@ TEST(MemoryMap, Mbc2RegistersDependOnAddressBit8AndRamIsNibbles) {
     gb_write8(m.ctx, 0xA123, 0xAB);
     EXPECT_EQ(gb_read8(m.ctx, 0xA123), 0xFB);
     EXPECT_EQ(gb_read8(m.ctx, 0xA323), 0xFB);  // 512 bytes repeat
+    EXPECT_EQ(gb_read8(m.ctx, 0xBF23), 0xFB);
+    gb_write8(m.ctx, 0x4100, 0x05);  // not decoded
+    gb_write8(m.ctx, 0x0100, 0x00);  // bit 8 set: the bank register, not RAM enable
+    EXPECT_EQ(mapped_bank(m.ctx), 1);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA123), 0xFB);
+}
+
+TEST(MemoryMap, Mbc2BankWrapsToTheRomSize) {
+    TestMachine m(make_rom({.cart_type = 0x05, .size = 1 << 16}));  // 4 banks
+    gb_write8(m.ctx, 0x2100, 0x0F);
+    EXPECT_EQ(mapped_bank(m.ctx), 3);
+    gb_write8(m.ctx, 0x2100, 0x14);  // four bits
+    EXPECT_EQ(mapped_bank(m.ctx), 0);
+    gb_write8(m.ctx, 0x2100, 0x10);
+    EXPECT_EQ(mapped_bank(m.ctx), 1);
 }
 
 TEST(MemoryMap, Mbc3LatchNeedsZeroThenOne) {

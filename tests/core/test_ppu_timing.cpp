@@ -67,8 +67,8 @@ TEST_F(PpuTiming, FirstVBlankComesOneFrameAfterStart) {
 TEST_F(PpuTiming, LinesRunThroughOamScanDrawingAndHBlank) {
     struct Point { uint32_t at; int ly; int mode; };
     const Point points[] = {
-        {9 * LINE - 4, 152, 1}, {9 * LINE, 153, 1},          {10 * LINE - 4, 153, 1},
-        {10 * LINE, 0, 2},      {10 * LINE + 76, 0, 2},      {10 * LINE + 80, 0, 3},
+        {9 * LINE - 4, 152, 1}, {9 * LINE, 153, 1},          {9 * LINE + 4, 0, 1},  // line 153 reads 0 early
+        {10 * LINE - 4, 0, 1},  {10 * LINE, 0, 2},      {10 * LINE + 76, 0, 2},      {10 * LINE + 80, 0, 3},
         {10 * LINE + 248, 0, 3}, {10 * LINE + 252, 0, 0},    {11 * LINE - 4, 0, 0},
         {11 * LINE, 1, 2},      {FRAME - 4, 143, 0},         {FRAME, 144, 1},
     };
@@ -91,7 +91,7 @@ TEST_F(PpuTiming, StatInterruptCountsPerFrameFollowTheRisingEdge) {
         {0x40, 0, 1},     // coincidence at line 0 only
         {0x40, 153, 1},
         {0x40, 200, 0},   // a line that never comes
-        {0x28, 200, 1},   // HBlank and OAM scan hold the line high between them
+        {0x28, 200, 145}, // each HBlank holds the line into the next OAM scan, drawing lowers it; line 0's OAM scan follows VBlank
         {0x08, 200, 144}, // HBlank alone: once per visible line
         {0x20, 200, 144},
         {0x10, 200, 1},   // VBlank: once, held through the ten lines
@@ -108,17 +108,21 @@ TEST_F(PpuTiming, StatInterruptCountsPerFrameFollowTheRisingEdge) {
     }
 }
 
-TEST_F(PpuTiming, LycZeroRaisesWhenLine153WrapsToZero) {
+TEST_F(PpuTiming, LycZeroRaisesFourDotsIntoLine153WhenLyTurnsZero) {
     write(0xFF41, 0x40);
     write(0xFF45, 0);
-    run(10 * LINE - 4);
+    run(9 * LINE);
     ASSERT_EQ(ppu->ly, 153);
     EXPECT_EQ(ctx->io[IO_IF] & 0x02, 0);
     EXPECT_EQ(reg(0xFF41) & 0x04, 0);
     run(4);
-    EXPECT_EQ(ppu->ly, 0);
+    EXPECT_EQ(reg(0xFF44), 0);
+    EXPECT_EQ(reg(0xFF41) & 0x07, 0x05) << "still VBlank";
     EXPECT_EQ(ctx->io[IO_IF] & 0x02, 0x02);
-    EXPECT_EQ(reg(0xFF41) & 0x04, 0x04);
+    ctx->io[IO_IF] = 0;
+    run(LINE - 4);  // on into line 0: LY stays 0, no second request
+    EXPECT_EQ(reg(0xFF41) & 0x07, 0x06);
+    EXPECT_EQ(ctx->io[IO_IF] & 0x02, 0);
 }
 
 TEST_F(PpuTiming, LycWriteMatchingTheCurrentLineRaisesAtOnce) {

@@ -46,6 +46,7 @@ TEST(SnapshotFormat, ContextBlockPacksFieldsAtTheirOffsets) {
     c->flag_z = 1; c->flag_n = 0; c->flag_h = 1; c->flag_c = 1; c->ime = 1; c->ime_pending = 0; c->halted = 1;
     c->yield_requested = 1; c->repeat_fetch = 1; c->speed_switch_cycles = -5;
     c->oam_dma_active = 1; c->oam_dma_source_page = 0xC1; c->oam_dma_index = 0x9F; c->oam_dma_cycles_left = 0x0280;
+    c->timer_reload = TIMER_RELOADED;
     c->rom_bank = 0x1FF; c->ram_bank = 3; c->wram_bank = 7; c->vram_bank = 1; c->ram_enabled = 1;
     c->mbc1_mode = 1; c->mbc1_high_bits = 2; c->rtc_mapped = 1; c->rtc_register = 0x0C;
     c->cycles = 0xDEADBEEF; c->frame_cycles = 70223; c->ppu_cycles = 0xDEADBEE0; c->frame_done = 1;
@@ -65,7 +66,7 @@ TEST(SnapshotFormat, ContextBlockPacksFieldsAtTheirOffsets) {
     EXPECT_EQ(std::memcmp(block + 33, banking, 8), 0);
     const struct { int offset; int width; uint64_t value; } SCALARS[] = {
         {8, 2, 0xDFF0}, {10, 2, 0x4321}, {12, 8, 0x0101000101010001ull}, {20, 1, 1}, {21, 4, 0xFFFFFFFB},
-        {25, 4, 0x009FC101}, {29, 2, 0x0280}, {31, 2, 0x1FF}, {41, 1, 0x0C}, {42, 4, 0xDEADBEEF},
+        {25, 3, 0x9FC101}, {28, 1, 2}, {29, 2, 0x0280}, {31, 2, 0x1FF}, {41, 1, 0x0C}, {42, 4, 0xDEADBEEF},
         {46, 4, 70223}, {50, 4, 0xDEADBEE0}, {54, 1, 1}, {55, 2, 0xABCD}, {57, 5, 0xC1FE173A3Bull},
         {62, 5, 0x0504030201ull}, {67, 1, 1}, {68, 5, 0}, {73, 8, 0x0102030405060708ull}, {81, 1, 1},
         {82, 7, 0}, {89, 1, 0x5A},
@@ -137,6 +138,21 @@ TEST(SnapshotFormat, MachineWithoutCartridgeRamHasNoRamBlock) {
     EXPECT_EQ(file.size(), 48 + 257186 + gb_audio_snapshot_size());
     SlotHeader h;
     EXPECT_TRUE(snapshot_parse(m.ctx, file.data(), file.size(), h));
+}
+
+TEST(SnapshotFormat, Mbc2BuiltInRamTravelsAsTheRamBlock) {
+    TestMachine m(program_rom(0x06, 0x00));
+    ASSERT_EQ(m->eram_size, 512u);
+    gb_write8(m.ctx, 0x0000, 0x0A);
+    gb_write8(m.ctx, 0xA1FF, 0x09);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(snapshot_build(m.ctx, 0, file));
+    EXPECT_EQ(file.size(), 48 + 257186 + 512 + gb_audio_snapshot_size());
+    gb_write8(m.ctx, 0xA1FF, 0x00);
+    SlotHeader h;
+    ASSERT_TRUE(snapshot_parse(m.ctx, file.data(), file.size(), h));
+    snapshot_apply(m.ctx, h, file.data() + SNAPSHOT_HEADER_SIZE);
+    EXPECT_EQ(gb_read8(m.ctx, 0xA1FF), 0xF9);
 }
 
 TEST(SnapshotFormat, UnusableMachineBuildsNothing) {

@@ -17,7 +17,9 @@ TEST(Timing, TimerCountsFallingEdgesOfTheSelectedDividerBit) {
         bool interrupt;
     };
     const Case cases[] = {
-        {0x0000, 0x05, 16, 0xFF, 0x80, true},   // reloads TMA
+        {0x0000, 0x05, 16, 0xFF, 0x00, false},  // overflows at the tick's end: 0 for 4 cycles
+        {0x0000, 0x05, 20, 0xFF, 0x80, true},   // then TMA, with the interrupt
+        {0x0000, 0x05, 24, 0xFF, 0x80, true},
         {0x000F, 0x05, 4, 0x10, 0x11, false},   // edge inside a short tick
         {0x0000, 0x05, 64, 0x10, 0x14, false},  // every 16 cycles
         {0x0000, 0x04, 1024, 0x10, 0x11, false},

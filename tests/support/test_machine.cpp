@@ -1,5 +1,6 @@
 #include "tests/support/test_machine.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::vector<uint8_t> make_rom(const RomSpec& spec) {
@@ -16,6 +17,20 @@ std::vector<uint8_t> make_rom(const RomSpec& spec) {
 
 void put_code(std::vector<uint8_t>& rom, size_t offset, std::initializer_list<uint8_t> bytes) {
     for (uint8_t b : bytes) rom.at(offset++) = b;
+}
+
+TimedProgram timed_program(uint32_t at, const std::vector<uint8_t>& access) {
+    TimedProgram p{make_rom(), uint16_t(0x100 + at / 4 + access.size())};
+    std::copy(access.begin(), access.end(), p.rom.begin() + 0x100 + at / 4);  // after the NOPs (0x00)
+    put_code(p.rom, p.end, {0x18, 0xFE});
+    return p;
+}
+
+void run_to_end(GBContext* ctx, const TimedProgram& program) {
+    for (int blocks = 0; ctx->pc != program.end && blocks <= program.end - 0x100; ++blocks) {
+        ctx->yield_requested = 0;
+        gb_step(ctx);
+    }
 }
 
 TestMachine::TestMachine(const std::vector<uint8_t>& rom, const GBPlatformCallbacks* callbacks) {

@@ -22,6 +22,18 @@ std::vector<uint8_t> make_rom(const RomSpec& spec = {});
 // Writes bytes into the image at `offset`.
 void put_code(std::vector<uint8_t>& rom, size_t offset, std::initializer_list<uint8_t> bytes);
 
+// A program for timing tests at 0x100: NOPs so that `access` starts at cycle
+// `at` of the program (a multiple of 4), then `access`, then a JR to itself.
+struct TimedProgram {
+    std::vector<uint8_t> rom;
+    uint16_t end;  // the address of the final JR
+};
+TimedProgram timed_program(uint32_t at, const std::vector<uint8_t>& access);
+
+// Runs from `pc` up to the program's final JR: one block, or one block per
+// instruction once the frame is finished.
+void run_to_end(GBContext* ctx, const TimedProgram& program);
+
 // A machine with the image loaded; destroyed with the fixture.
 struct TestMachine {
     GBContext* ctx = nullptr;
