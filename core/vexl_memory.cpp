@@ -76,7 +76,7 @@ uint8_t read_cartridge_ram(GBContext* ctx, uint16_t addr) {
 
 void write_cartridge_ram(GBContext* ctx, uint16_t addr, uint8_t value) {
     if (!ctx->ram_enabled) {
-        if (g_sram_blocked < 20) {
+        if (g_sram_blocked < 20 && !vexl_lookahead) {
             ++g_sram_blocked;
             std::fprintf(stderr, "[SRAM] BLOCKED write to 0x%04X = 0x%02X (RAM not enabled, bank=%d)\n", addr, value,
                          ctx->ram_bank);
