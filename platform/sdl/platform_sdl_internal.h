@@ -39,6 +39,9 @@ extern uint32_t g_last_frame_time;
 // until released.
 extern bool text_key_blocked[SDL_NUM_SCANCODES];
 
+// Each frame's extra-item input step: an engine enabled for `ctx` reads the
+// controller; the other is reset and bound to `ctx`.
+void platform_extra_items_step(GBContext* ctx);
 // Switches between windowed and desktop fullscreen (a pending F11 or menu request).
 void platform_apply_fullscreen_toggle();
 // Follows the settings' window scale.
