@@ -81,7 +81,9 @@ void draw_config_menu() {
                     "Shows each picture 1 or 2 frames early.\nOff while rewinding, fast, or paused."))
         menu_gui_save_bindings();
     static const char* const AUDIO_LATENCY[] = {"Normal", "Low"};
-    if (choice_menu("Audio latency", AUDIO_LATENCY, 2, &g_audio_latency)) menu_gui_save_bindings();
+    if (choice_menu("Audio latency", AUDIO_LATENCY, 2, &g_audio_latency,
+                    "Normal: about 70 ms to the speaker.\nLow: about 40 ms; may crackle\non a busy machine."))
+        menu_gui_save_bindings();
     ImGui::Separator();
     menu_gui_toggle_item("Debug Window", "F2", &g_menu.show_debug);
     ImGui::EndMenu();
