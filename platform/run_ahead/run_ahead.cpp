@@ -41,7 +41,6 @@ const uint32_t* RunAhead::look_ahead(GBContext* ctx, int frames, BetweenFrames b
         ctx->yield_requested = 0;
         gb_run_frame(ctx);
     }
-    frames_run_ += uint64_t(frames);
     picture_.resize(PICTURE_PIXELS);
     std::memcpy(picture_.data(), gb_get_framebuffer(ctx), PICTURE_PIXELS * sizeof(uint32_t));
 

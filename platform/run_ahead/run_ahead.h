@@ -5,6 +5,10 @@
 // After the real frame has run and the input for the next one has been
 // read, look_ahead saves the machine in memory (the rewind states' format),
 // runs the frames ahead, keeps the last picture and puts the machine back.
+// The real frame comes first because it has to run anyway: showing a picture
+// N frames ahead then costs N frames more, one save and one restore, where
+// saving before the real frame would run N + 1 frames ahead of the saved
+// state to show the same picture.
 // The frames ahead run the same machine with the same game hooks, so their
 // picture is the one the real frames will draw when the input stays; what
 // they would change outside the machine is held back or put back: no sound
@@ -35,12 +39,8 @@ public:
     // be saved or has stopped (crashed): the caller shows the real picture.
     const uint32_t* look_ahead(GBContext* ctx, int frames, BetweenFrames between = nullptr);
 
-    // Frames run ahead since start-up (for tests and benchmarks).
-    uint64_t frames_run() const { return frames_run_; }
-
 private:
     std::vector<uint8_t> state_;
     std::vector<uint32_t> picture_;
     ExtraEngine seasons_{}, ages_{};
-    uint64_t frames_run_ = 0;
 };

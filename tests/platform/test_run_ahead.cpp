@@ -16,6 +16,7 @@
 #include "tests/platform/player_loop.h"
 #include "tests/support/test_machine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
