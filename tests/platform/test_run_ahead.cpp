@@ -16,9 +16,11 @@
 #include "tests/platform/player_loop.h"
 #include "tests/support/test_machine.h"
 
-#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +111,9 @@ struct PlayerRun {
     std::vector<uint8_t> battery;     // cartridge RAM at the end
     std::string out, err;             // both streams, with a line per turn
     size_t rewind_states = 0;
-    std::vector<std::string> files;   // side files written
+    // Side files written (battery RAM, autosaves with their pictures): name
+    // and contents.
+    std::map<std::string, std::string> files;
     std::vector<uint8_t> wram;        // work RAM at the end
 };
 
@@ -207,8 +211,10 @@ protected:
         run.battery.assign(ctx->eram, ctx->eram + ctx->eram_size);
         run.rewind_states = platform_rewind_history().count();
         run.wram.assign(ctx->wram, ctx->wram + GB_WRAM_SIZE);
-        for (const auto& entry : fs::directory_iterator(run_dir)) run.files.push_back(entry.path().filename());
-        std::sort(run.files.begin(), run.files.end());
+        for (const auto& entry : fs::directory_iterator(run_dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            run.files[entry.path().filename()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
         gb_platform_set_input_script("");
         ctx->callbacks = g_platform_callbacks;
         return run;
@@ -268,7 +274,7 @@ TEST_F(RunAhead, TheRealTimelineIsTheSameWithRunAheadZeroOneAndTwo) {
         EXPECT_EQ(run.out, plain.out) << "battery, autosave and every other line at the same turns";
         EXPECT_EQ(run.err, plain.err);
         EXPECT_EQ(run.rewind_states, plain.rewind_states);
-        EXPECT_EQ(run.files, plain.files);
+        EXPECT_TRUE(run.files == plain.files) << "the battery file and the autosaves, pictures included";
         // What was shown is the real timeline's picture `ahead` frames later,
         // except where the input changed within those frames.
         int mispredicted = 0;
