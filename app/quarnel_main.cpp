@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         if (!gb_platform_rewind_frame(ctx)) gb_run_frame(ctx);
         if (!gb_platform_poll_events(ctx)) break;
         if (!ctx->frame_done) continue;
-        if (const uint32_t* picture = gb_get_framebuffer(ctx)) gb_platform_render_frame(picture);
+        if (const uint32_t* picture = gb_platform_run_ahead(ctx)) gb_platform_render_frame(picture);
         gb_reset_frame(ctx);
         ctx->yield_requested = 0;
         gb_platform_vsync();

@@ -67,7 +67,7 @@ list(APPEND PLATFORM_SOURCES ${CMAKE_BINARY_DIR}/generated/window_icon_png.cpp)
 add_library(quarnel_frontend STATIC ${GUI_IMGUI_SOURCES} ${PLATFORM_SOURCES})
 target_include_directories(quarnel_frontend PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quarnel_frontend PUBLIC quarnel_models quarnel_assets quarnel_platform_model quarnel_snapshot
-                      quarnel_present quarnel_rewind quarnel_screenshot quarnel_imgui SDL2::SDL2)
+                      quarnel_present quarnel_rewind quarnel_run_ahead quarnel_screenshot quarnel_imgui SDL2::SDL2)
 target_compile_options(quarnel_frontend PRIVATE ${QUARNEL_WARNINGS})
 
 # --- Executables -------------------------------------------------------------------

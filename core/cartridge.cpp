@@ -163,7 +163,7 @@ uint8_t gb_cartridge_ram_read(const GBContext* ctx, uint16_t addr) {
 
 void gb_cartridge_ram_write(GBContext* ctx, uint16_t addr, uint8_t value) {
     if (!ctx->ram_enabled) {
-        if (g_sram_blocked < 20) {
+        if (g_sram_blocked < 20 && !vexl_lookahead) {
             ++g_sram_blocked;
             std::fprintf(stderr, "[SRAM] BLOCKED write to 0x%04X = 0x%02X (RAM not enabled, bank=%d)\n", addr, value,
                          ctx->ram_bank);

@@ -159,7 +159,7 @@ bool condition(const GBContext* ctx, uint8_t op) {
 }
 
 void report_wram_exec(GBContext* ctx) {
-    if (ctx->pc == g_last_wram_pc || g_wram_exec_count >= 20) return;
+    if (ctx->pc == g_last_wram_pc || g_wram_exec_count >= 20 || vexl_lookahead) return;
     ++g_wram_exec_count;
     g_last_wram_pc = ctx->pc;
     uint16_t pc = ctx->pc;
@@ -169,7 +169,7 @@ void report_wram_exec(GBContext* ctx) {
 }
 
 void report_vram_crash(GBContext* ctx) {
-    if (++g_vram_count > 2) return;
+    if (vexl_lookahead || ++g_vram_count > 2) return;
     uint16_t sp = ctx->sp;
     std::fprintf(stderr,
                  "[INTERP] CRASH: PC in VRAM at 0x%04X! SP=0x%04X Stack: %04X %04X %04X %04X | A=%02X bank=%d\n",
@@ -464,8 +464,9 @@ int interpret_block(GBContext* ctx) {
 
         case 0xD3: case 0xDB: case 0xDD: case 0xE3: case 0xE4: case 0xEB: case 0xEC: case 0xED: case 0xF4:
         case 0xFC: case 0xFD:
-            std::fprintf(stderr, "[GB] Interpreter (0x%04X): Executed unused opcode 0x%02X\n", uint16_t(ctx->pc - 1),
-                         op);
+            if (!vexl_lookahead)
+                std::fprintf(stderr, "[GB] Interpreter (0x%04X): Executed unused opcode 0x%02X\n",
+                             uint16_t(ctx->pc - 1), op);
             break;
 
         // LD r,r' and ALU A,r: one case each, so the jump table lands on the

@@ -159,6 +159,20 @@ extern void (*vexl_debug_break)(GBContext* ctx);
 extern uint8_t g_joypad_dpad;
 extern uint8_t g_joypad_buttons;
 
+// Frames the front end runs only to look at and then takes back (run-ahead:
+// the machine's state is saved, frames are run to see their picture, and
+// the state is put back). From vexl_lookahead_begin to vexl_lookahead_end
+// the core leaves nothing behind outside the machine: no log line, no
+// instruction, entry-point or hardware trace, no LD B,B break, no count
+// toward the instruction limit (which cannot end the process then); the
+// instruction count, the idle-skip total and the dispatch history are put
+// back at the end. The machine itself, and its callbacks, are the caller's
+// to save and restore. Not nested.
+void vexl_lookahead_begin();
+void vexl_lookahead_end();
+// True between the two; the core's reporting paths test it.
+extern bool vexl_lookahead;
+
 // --- Context lifecycle ------------------------------------------------------
 
 GBContext* gb_context_create(const void* config);

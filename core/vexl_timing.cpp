@@ -173,7 +173,7 @@ void vexl_tick_speed_switch(GBContext* ctx, uint32_t n) {
     if (ctx->speed_switch_cycles <= 0) {
         ctx->speed_switch_cycles = 0;
         ctx->halted = 0;
-        std::fprintf(stderr, "[VEXL] Speed switch halt complete, resuming CPU\n");
+        if (!vexl_lookahead) std::fprintf(stderr, "[VEXL] Speed switch halt complete, resuming CPU\n");
     }
 }
 
@@ -384,19 +384,67 @@ void gb_stop(GBContext* ctx) {
     ctx->speed_switch_cycles = is_double ? 262152 : 131076;
     ctx->halted = 1;
     ctx->yield_requested = 1;
-    std::fprintf(stderr, "[VEXL] CGB speed switch: KEY1=0x%02X (double_speed=%d), halt=%d T-cycles\n", key1,
-                 is_double ? 1 : 0, ctx->speed_switch_cycles);
+    if (!vexl_lookahead)
+        std::fprintf(stderr, "[VEXL] CGB speed switch: KEY1=0x%02X (double_speed=%d), halt=%d T-cycles\n", key1,
+                     is_double ? 1 : 0, ctx->speed_switch_cycles);
 }
 
 bool gb_independent_sword_before_update(GBContext* ctx) { return gb_hook_sword_enter(ctx); }
 
 void vexl_log_trace(GBContext* ctx, int bank, uint16_t addr) {
-    if (ctx->trace_active && ctx->trace_file) std::fprintf(ctx->trace_file, "%d:%04x\n", bank, addr);
+    if (ctx->trace_active && ctx->trace_file && !vexl_lookahead)
+        std::fprintf(ctx->trace_file, "%d:%04x\n", bank, addr);
 }
 
 void vexl_set_trace_file(const char* path) {
     std::free(vexl_trace_filename);
     vexl_trace_filename = path ? strdup(path) : nullptr;
+}
+
+// What a lookahead must leave as it found it, outside the machine.
+namespace {
+struct Diagnostics {
+    uint64_t instruction_count, instruction_limit, idle_skipped_cycles;
+    bool trace_enabled;
+    void (*debug_break)(GBContext*);
+    uint32_t last_log;
+    DispatchEntry dtrace[32];
+    int dtrace_idx;
+};
+Diagnostics g_held;
+} // namespace
+
+bool vexl_lookahead = false;
+
+void vexl_lookahead_begin() {
+    if (vexl_lookahead) return;
+    g_held.instruction_count = vexl_instruction_count;
+    g_held.instruction_limit = vexl_instruction_limit;
+    g_held.idle_skipped_cycles = vexl_idle_skipped_cycles;
+    g_held.trace_enabled = vexl_trace_enabled;
+    g_held.debug_break = vexl_debug_break;
+    g_held.last_log = g_last_log;
+    std::memcpy(g_held.dtrace, g_dtrace, sizeof g_dtrace);
+    g_held.dtrace_idx = g_dtrace_idx;
+    // Without a limit or the register trace the interpreter takes its plain
+    // path: nothing is counted one by one, nothing is printed per instruction.
+    vexl_instruction_limit = 0;
+    vexl_trace_enabled = false;
+    vexl_debug_break = nullptr;
+    vexl_lookahead = true;
+}
+
+void vexl_lookahead_end() {
+    if (!vexl_lookahead) return;
+    vexl_instruction_count = g_held.instruction_count;
+    vexl_instruction_limit = g_held.instruction_limit;
+    vexl_idle_skipped_cycles = g_held.idle_skipped_cycles;
+    vexl_trace_enabled = g_held.trace_enabled;
+    vexl_debug_break = g_held.debug_break;
+    g_last_log = g_held.last_log;
+    std::memcpy(g_dtrace, g_held.dtrace, sizeof g_dtrace);
+    g_dtrace_idx = g_held.dtrace_idx;
+    vexl_lookahead = false;
 }
 
 void gb_dump_dtrace() {

@@ -87,6 +87,10 @@ int menu_gui_get_lcd_mode();         // 0 off, 1 light, 2 strong
 int menu_gui_get_show_fps();
 int menu_gui_get_volume();           // 0..100
 float menu_gui_get_master_volume();  // 0.0 while muted, else volume / 100
+// The sound device's buffer: "Normal" (1024 frames) or "Low" (512), persisted
+// as "audio_latency" 0 or 1. The platform reopens the device when it changes.
+enum : int { MENU_AUDIO_LATENCY_NORMAL = 0, MENU_AUDIO_LATENCY_LOW = 1 };
+int menu_gui_audio_latency();
 // Sound menu channel items: bit n set when channel n + 1 is unticked (left
 // out of the mix the device plays).
 uint8_t menu_gui_muted_channels();
@@ -105,6 +109,10 @@ void menu_gui_clear_reset_request();
 // --- Rewind, held fast-forward and screenshots ------------------------------
 
 int menu_gui_rewind_enabled();       // persisted as "rewind"; on by default
+// Frames each presented picture is computed ahead of the machine: 0 (off), 1
+// or 2; persisted as "run_ahead".
+constexpr int MENU_RUN_AHEAD_MAX = 2;
+int menu_gui_run_ahead_frames();
 // A speed that holds instead of the chosen one while a hotkey is held (fast
 // forward, rewinding); 0 returns to the chosen speed. Never persisted.
 void menu_gui_set_speed_override(int percent);

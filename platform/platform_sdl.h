@@ -59,6 +59,12 @@ bool gb_platform_reset(GBContext* ctx);
 // area of the window's display (1..8).
 int gb_platform_max_scale();
 
+// The picture to present for the frame just finished, after the events:
+// with Config > Run-ahead on, the picture of the frame 1 or 2 frames ahead
+// with the input as it is now (the machine itself is left exactly as it
+// was); otherwise, and while rewinding, above 100 % or while a window holds
+// the game still, the machine's own picture.
+const uint32_t* gb_platform_run_ahead(GBContext* ctx);
 // Presents one 160 x 144 ARGB picture with the display settings and the GUI.
 void gb_platform_render_frame(const void* framebuffer);
 // Waits out the rest of the frame period for the chosen game speed; returns

@@ -86,7 +86,7 @@ bool hwtrace_active() { return hwtrace_file != nullptr; }
 uint32_t hwtrace_frame_count() { return hwtrace_frame; }
 
 void hwtrace_scanline(GBContext* ctx, int line) {
-    if (!hwtrace_file) return;
+    if (!hwtrace_file || vexl_lookahead) return;
     const GBPPU* p = ctx->ppu;
     if (!p) return;
     std::fprintf(hwtrace_file,
@@ -103,7 +103,7 @@ void hwtrace_scanline(GBContext* ctx, int line) {
 }
 
 void hwtrace_vblank(GBContext* ctx) {
-    if (!hwtrace_file) return;
+    if (!hwtrace_file || vexl_lookahead) return;
     const uint32_t oam = crc_of(ctx->oam, 0, GB_OAM_SIZE);
     const uint32_t tmap0 = crc_of(ctx->vram, 0x1800, 0x400);
     const uint32_t tmap1 = crc_of(ctx->vram, 0x1C00, 0x400);

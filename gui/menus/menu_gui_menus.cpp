@@ -18,13 +18,21 @@
 namespace {
 
 // One radio-style submenu: the item whose value equals *value is ticked;
-// choosing an item stores its value.
-void choice_menu(const char* title, const char* const* labels, int count, int32_t* value) {
-    if (!ImGui::BeginMenu(title)) return;
+// choosing an item stores its value. A hint, when given, follows as a
+// disabled line. True when the value changed.
+bool choice_menu(const char* title, const char* const* labels, int count, int32_t* value,
+                 const char* hint = nullptr) {
+    if (!ImGui::BeginMenu(title)) return false;
+    const int32_t before = *value;
     for (int i = 0; i < count; ++i) {
         if (ImGui::MenuItem(labels[i], nullptr, *value == i)) *value = i;
     }
+    if (hint) {
+        ImGui::Separator();
+        ImGui::TextDisabled("%s", hint);
+    }
     ImGui::EndMenu();
+    return *value != before;
 }
 
 void draw_file_menu() {
@@ -67,6 +75,15 @@ void draw_config_menu() {
     // of the fingerprinted settings, so it is written when it changes.
     ImGui::MenuItem("Fast-forward", "hold F4", false, false);
     if (menu_gui_toggle_item("Rewind", "hold F3", &g_rewind_enabled)) menu_gui_save_bindings();
+    // Neither is fingerprinted either: written when chosen.
+    static const char* const RUN_AHEAD[] = {"Off", "1 frame", "2 frames"};
+    if (choice_menu("Run-ahead", RUN_AHEAD, 3, &g_run_ahead_frames,
+                    "Shows each picture 1 or 2 frames early.\nOff while rewinding, fast, or paused."))
+        menu_gui_save_bindings();
+    static const char* const AUDIO_LATENCY[] = {"Normal", "Low"};
+    if (choice_menu("Audio latency", AUDIO_LATENCY, 2, &g_audio_latency,
+                    "Normal: about 70 ms to the speaker.\nLow: about 40 ms; may crackle\non a busy machine."))
+        menu_gui_save_bindings();
     ImGui::Separator();
     menu_gui_toggle_item("Debug Window", "F2", &g_menu.show_debug);
     ImGui::EndMenu();

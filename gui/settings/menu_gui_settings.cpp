@@ -67,6 +67,8 @@ int32_t g_extra_r_item = 0;
 int32_t g_extra_l_item = 0;
 float g_deadzone = DEFAULT_DEADZONE;
 uint8_t g_rewind_enabled = 1;
+int32_t g_run_ahead_frames = 0;
+int32_t g_audio_latency = MENU_AUDIO_LATENCY_NORMAL;
 int32_t g_speed_override = 0;
 uint8_t g_screenshot_request = 0;
 MenuKeyBind g_key_binds[MENU_GB_BUTTONS] = {
@@ -116,6 +118,8 @@ void menu_gui_settings_reset_all() {
     g_lcd_mode = 0;
     g_menu_bar_visible = 0;
     g_rewind_enabled = 1;
+    g_run_ahead_frames = 0;
+    g_audio_latency = MENU_AUDIO_LATENCY_NORMAL;
     g_speed_override = 0;
     g_screenshot_request = 0;
     menu_gui_reset_input_defaults();
@@ -173,6 +177,7 @@ int menu_gui_get_scanlines() { return g_menu.scanlines; }
 int menu_gui_get_lcd_mode() { return g_lcd_mode; }
 int menu_gui_get_show_fps() { return g_menu.show_fps; }
 int menu_gui_get_volume() { return g_menu.volume; }
+int menu_gui_audio_latency() { return g_audio_latency; }
 float menu_gui_get_master_volume() { return g_menu.mute ? 0.0f : static_cast<float>(g_menu.volume) / 100.0f; }
 
 uint8_t menu_gui_muted_channels() {
@@ -208,6 +213,7 @@ int menu_gui_get_extra_l_item() { return g_extra_l_item; }
 // --- Rewind, held fast-forward and screenshots ------------------------------
 
 int menu_gui_rewind_enabled() { return g_rewind_enabled; }
+int menu_gui_run_ahead_frames() { return g_run_ahead_frames; }
 void menu_gui_set_speed_override(int percent) { g_speed_override = percent > 0 ? percent : 0; }
 int menu_gui_screenshot_requested() { return g_screenshot_request; }
 void menu_gui_clear_screenshot_request() { g_screenshot_request = 0; }

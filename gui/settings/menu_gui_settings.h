@@ -46,6 +46,8 @@ extern uint8_t g_menu_bar_visible;
 extern float g_deadzone;
 extern MenuKeyBind g_key_binds[MENU_GB_BUTTONS];
 extern uint8_t g_rewind_enabled;         // 0/1, initial 1
+extern int32_t g_run_ahead_frames;       // 0 (off), 1 or 2; initial 0
+extern int32_t g_audio_latency;          // MENU_AUDIO_LATENCY_*; initial normal
 extern int32_t g_speed_override;         // 0 or a speed held by a hotkey
 extern uint8_t g_screenshot_request;     // one-shot, cleared by the platform
 extern MenuPadBind g_pad_binds[MENU_GB_BUTTONS];

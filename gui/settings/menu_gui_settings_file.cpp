@@ -110,6 +110,11 @@ void apply_line(const char* line) {
     apply_extra_item(line, "extra_l_item", &g_extra_l_item);
     // Rewind on/off, written after the settings above; older files lack it.
     if (scan_int(line, "rewind", &v[0]) && (v[0] == 0 || v[0] == 1)) g_rewind_enabled = static_cast<uint8_t>(v[0]);
+    // Run-ahead and the sound device's latency, written after rewind.
+    if (scan_int(line, "run_ahead", &v[0]) && v[0] >= 0 && v[0] <= MENU_RUN_AHEAD_MAX) g_run_ahead_frames = v[0];
+    if (scan_int(line, "audio_latency", &v[0]) &&
+        (v[0] == MENU_AUDIO_LATENCY_NORMAL || v[0] == MENU_AUDIO_LATENCY_LOW))
+        g_audio_latency = v[0];
 
     // Display, sound, speed and autosave: the first keyword that matches
     // with a value in range.
@@ -166,6 +171,8 @@ bool write_settings(FILE* f) {
     std::fprintf(f, "extra_r_item %d\n", g_extra_r_item);
     std::fprintf(f, "extra_l_item %d\n", g_extra_l_item);
     std::fprintf(f, "rewind %d\n", g_rewind_enabled);
+    std::fprintf(f, "run_ahead %d\n", g_run_ahead_frames);
+    std::fprintf(f, "audio_latency %d\n", g_audio_latency);
     return std::ferror(f) == 0;
 }
 } // namespace

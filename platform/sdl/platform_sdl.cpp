@@ -204,14 +204,11 @@ int gb_platform_init(int scale) {
     std::fprintf(stderr, "[SDL] SDL initialized.\n");
     sdl_side_files_start();
 
-    platform_audio_open();
-
     std::fprintf(stderr, "[SDL] Creating window...\n");
     g_window = SDL_CreateWindow("Runlathe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_scale * PRESENT_W,
                                 g_scale * PRESENT_H, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!g_window) {
         std::fprintf(stderr, "[SDL] SDL_CreateWindow failed: %s\n", SDL_GetError());
-        platform_audio_close();
         SDL_Quit();
         return 0;
     }
@@ -228,7 +225,6 @@ int gb_platform_init(int scale) {
     if (!g_renderer) {
         std::fprintf(stderr, "[SDL] SDL_CreateRenderer failed: %s\n", SDL_GetError());
         destroy_window_and_renderer();
-        platform_audio_close();
         SDL_Quit();
         return 0;
     }
@@ -237,6 +233,8 @@ int gb_platform_init(int scale) {
 
     imgui_backend_init(g_window, g_renderer);
     menu_gui_init();
+    // The device's buffer size is a setting: the settings come first.
+    platform_audio_open();
     menu_gui_install_game_hooks();
     extra_items_install_hooks();
     g_filter_mode = 0;

@@ -12,29 +12,37 @@
 
 #include <cstdio>
 
-// Signed 16-bit little-endian stereo, pulled 1024 frames at a time. The
-// format and channel count are fixed (SDL converts when the hardware
-// differs); the rate is the device's own, so the chip's sound is converted
-// once, here, to the rate the device actually plays.
+// Signed 16-bit little-endian stereo, pulled 1024 frames at a time, or 512
+// with Config > Audio latency > Low. The format and channel count are fixed
+// (SDL converts when the hardware differs); the rate is the device's own, so
+// the chip's sound is converted once, here, to the rate the device actually
+// plays.
 static const int AUDIO_RATE = 44100;
 static const int AUDIO_CHANNELS = 2;
 static const int AUDIO_DEVICE_FRAMES = 1024;
+static const int AUDIO_DEVICE_FRAMES_LOW = 512;
+
+// The Audio latency setting the device was opened with.
+static int g_open_latency = MENU_AUDIO_LATENCY_NORMAL;
 
 void platform_audio_open() {
+    g_open_latency = menu_gui_audio_latency();
+    const int device_frames =
+        g_open_latency == MENU_AUDIO_LATENCY_LOW ? AUDIO_DEVICE_FRAMES_LOW : AUDIO_DEVICE_FRAMES;
     SDL_AudioSpec want, have;
     SDL_zero(want);
     SDL_zero(have);
     want.freq = AUDIO_RATE;
     want.format = AUDIO_S16LSB;
     want.channels = AUDIO_CHANNELS;
-    want.samples = AUDIO_DEVICE_FRAMES;
+    want.samples = Uint16(device_frames);
     want.callback = sdl_audio_callback;
     want.userdata = nullptr;
     g_audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (g_audio_device == 0) {
         std::fprintf(stderr, "[SDL] Failed to open audio: %s\n", SDL_GetError());
         // The tap still sees the stream as a 44100 Hz device would.
-        audio_convert_open(AUDIO_RATE, AUDIO_DEVICE_FRAMES, false);
+        audio_convert_open(AUDIO_RATE, device_frames, false);
         return;
     }
     std::fprintf(stderr, "[SDL] Audio initialized: %d Hz, %d channels\n", have.freq, int(have.channels));
@@ -57,6 +65,16 @@ void platform_audio_close() {
     if (g_audio_device) SDL_CloseAudioDevice(g_audio_device);
     g_audio_device = 0;
     audio_convert_close();
+}
+
+// The device is closed, so the ring can be emptied without its lock; the
+// new device waits for the new level and the sound fades in from silence.
+void platform_audio_follow_latency() {
+    if (menu_gui_audio_latency() == g_open_latency) return;
+    platform_audio_close();
+    audio_ring_flush_all();
+    platform_audio_open();
+    platform_audio_fade_in();
 }
 
 // Sample pairs over which the sound fades in after a silence (about 12 ms).

@@ -164,6 +164,17 @@ static void read_raw_joystick() {
     if (x > RAW_AXIS_THRESHOLD) press(3);
 }
 
+void platform_extra_items_step(GBContext* ctx) {
+    if (quarnel_sword_test::enabled_for(ctx))
+        quarnel_sword_test::input_step(ctx);
+    else
+        quarnel_sword_test::reset(ctx);
+    if (quarnel_ages_test::enabled_for(ctx))
+        quarnel_ages_test::input_step(ctx);
+    else
+        quarnel_ages_test::reset(ctx);
+}
+
 int gb_platform_poll_events(GBContext* ctx) {
     g_ctx = ctx;
     const bool extra_enabled = quarnel_sword_test::enabled_for(ctx) || quarnel_ages_test::enabled_for(ctx);
@@ -195,14 +206,7 @@ int gb_platform_poll_events(GBContext* ctx) {
         read_raw_joystick();
     input_script_apply(g_frame_count, &g_joypad_dpad, &g_joypad_buttons);
 
-    if (quarnel_sword_test::enabled_for(ctx))
-        quarnel_sword_test::input_step(ctx);
-    else
-        quarnel_sword_test::reset(ctx);
-    if (quarnel_ages_test::enabled_for(ctx))
-        quarnel_ages_test::input_step(ctx);
-    else
-        quarnel_ages_test::reset(ctx);
+    platform_extra_items_step(ctx);
 
     // A button going from released (1) to pressed (0) on a selected line
     // raises the joypad interrupt and wakes a halted CPU.

@@ -39,6 +39,9 @@ extern uint32_t g_last_frame_time;
 // until released.
 extern bool text_key_blocked[SDL_NUM_SCANCODES];
 
+// Each frame's extra-item input step: an engine enabled for `ctx` reads the
+// controller; the other is reset and bound to `ctx`.
+void platform_extra_items_step(GBContext* ctx);
 // Switches between windowed and desktop fullscreen (a pending F11 or menu request).
 void platform_apply_fullscreen_toggle();
 // Follows the settings' window scale.
@@ -52,11 +55,15 @@ void platform_draw_notice(const PresentRect& picture);
 
 // --- Audio output (platform_sdl_audio.cpp) -------------------------------------
 
-// Opens the default output device (signed 16-bit stereo, 1024-frame buffer, at
-// the device's own rate, asking for 44100 Hz), sets the rate converter up for
-// it and starts playback; without one the player runs silently.
+// Opens the default output device (signed 16-bit stereo, a 1024-frame buffer
+// or 512 with the Low audio latency setting, at the device's own rate, asking
+// for 44100 Hz), sets the rate converter up for it and starts playback;
+// without one the player runs silently.
 void platform_audio_open();
 void platform_audio_close();
+// Reopens the device when the Audio latency setting changed, with the ring
+// emptied and the sound fading in.
+void platform_audio_follow_latency();
 // The context's audio-sample sink: into the rate converter, which applies the
 // fast-forward rule and hands the converted frames to the ring with the volume.
 void on_audio_sample(GBContext* ctx, int16_t left, int16_t right);

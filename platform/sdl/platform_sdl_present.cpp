@@ -224,6 +224,7 @@ void gb_platform_render_frame(const void* framebuffer) {
     follow_vsync();
     follow_filter_change();
     follow_channel_items();
+    platform_audio_follow_latency();
     run_menu_requests();
 
     imgui_backend_render(g_renderer);

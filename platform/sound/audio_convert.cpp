@@ -23,6 +23,7 @@ constexpr int CONVERTER = SRC_SINC_FASTEST;
 
 SRC_STATE* g_src = nullptr;
 int g_device_rate = 44100;
+int g_device_frames = 1024;
 bool g_steer = false;
 AudioRateBand g_band{0.0, 1.0};
 float g_in[CHUNK * 2];
@@ -75,8 +76,13 @@ bool audio_convert_open(int device_rate, int device_frames, bool steer) {
     g_src = src_new(CONVERTER, 2, &error);
     if (!g_src) return false;
     g_device_rate = device_rate > 0 ? device_rate : 44100;
+    g_device_frames = device_frames > 0 ? device_frames : 1;
     g_steer = steer;
-    g_band = audio_rate_band(uint32_t(device_frames > 0 ? device_frames : 1), AUDIO_RING_FRAMES);
+    // The bursts at the console's speed: slower speeds make the same bursts
+    // less often, which the ring rides out as well (the rate tests simulate
+    // 50 %).
+    g_band = audio_rate_band(uint32_t(g_device_frames), AUDIO_RING_FRAMES,
+                             audio_rate_frame_burst(g_device_rate, 100));
     audio_convert_reset();
     return true;
 }
@@ -103,6 +109,8 @@ void audio_convert_push(int16_t left, int16_t right, int speed_percent, float vo
 const char* audio_convert_name() { return src_get_name(CONVERTER); }
 
 uint32_t audio_convert_target_level() { return uint32_t(g_band.target); }
+
+int audio_convert_device_frames() { return g_device_frames; }
 
 double audio_convert_last_ratio() { return g_last_ratio; }
 

@@ -30,6 +30,8 @@ void audio_convert_push(int16_t left, int16_t right, int speed_percent, float vo
 const char* audio_convert_name();
 // The ring level the steering aims at, in device frames.
 uint32_t audio_convert_target_level();
+// The device buffer the converter was opened for.
+int audio_convert_device_frames();
 // The ratio of the last block and the smoothed ring level it was chosen for.
 double audio_convert_last_ratio();
 double audio_convert_level();

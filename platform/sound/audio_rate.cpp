@@ -7,11 +7,17 @@ double audio_rate_nominal(int device_rate, int speed_percent) {
     return double(device_rate) / (AUDIO_CHIP_RATE * double(speed_percent) / 100.0);
 }
 
-AudioRateBand audio_rate_band(uint32_t device_frames, uint32_t ring_frames) {
+double audio_rate_frame_burst(int device_rate, int speed_percent) {
+    // 70224 cycles per frame, one chip pair every 95.
+    return 70224.0 / 95.0 * audio_rate_nominal(device_rate, speed_percent);
+}
+
+AudioRateBand audio_rate_band(uint32_t device_frames, uint32_t ring_frames, double burst_frames) {
     // A device asking for more than a quarter of the ring at once gets the
     // middle of the ring as its target.
     const double buffer = std::min(double(std::max(device_frames, 1u)), double(ring_frames) / 4.0);
-    return {2.0 * buffer, 0.75 * buffer};
+    const double cushion = std::max(buffer, burst_frames);
+    return {std::min(buffer + cushion, 0.75 * double(ring_frames)), 0.75 * cushion};
 }
 
 double audio_rate_steer(double nominal, double level, const AudioRateBand& band) {

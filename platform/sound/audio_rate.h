@@ -26,15 +26,25 @@ constexpr double AUDIO_RATE_STEER = 0.005;
 // slower (lower pitch, no gaps).
 double audio_rate_nominal(int device_rate, int speed_percent);
 
+// Device frames one emulated frame's sound becomes at `device_rate` and a
+// game speed of `speed_percent` (1..100): the emulation makes them in one
+// burst per presented frame, about 739 at 44100 Hz and 100 %.
+double audio_rate_frame_burst(int device_rate, int speed_percent);
+
 // The ring level the steering aims at and how far from it the steering
 // reaches its limit, for a device that pulls `device_frames` at a time from a
-// ring of `ring_frames`. Two device buffers: one the device is about to take,
-// one to ride out the emulation's frame-sized bursts.
+// ring of `ring_frames` while the emulation adds `burst_frames` at a time.
+// The target is the buffer the device is about to take plus a cushion of
+// another buffer or one burst, whichever is larger: the level swings by a
+// burst around its mean, so half a burst or more stays above what the device
+// asks for. For 1024-frame buffers (bursts are smaller) that is two buffers;
+// for 512 frames it is 512 + 739. The span is three quarters of the cushion;
+// the target never passes three quarters of the ring.
 struct AudioRateBand {
     double target;
     double span;
 };
-AudioRateBand audio_rate_band(uint32_t device_frames, uint32_t ring_frames);
+AudioRateBand audio_rate_band(uint32_t device_frames, uint32_t ring_frames, double burst_frames = 0.0);
 
 // The steered ratio for a (smoothed) ring level.
 double audio_rate_steer(double nominal, double level, const AudioRateBand& band);

@@ -91,6 +91,8 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
     auto l_item = [] { return menu_gui_get_extra_l_item(); };
     auto extra_on = [] { return menu_gui_extra_items_enabled(); };
     auto rewind = [] { return menu_gui_rewind_enabled(); };
+    auto run_ahead = [] { return menu_gui_run_ahead_frames(); };
+    auto latency = [] { return menu_gui_audio_latency(); };
     const LineCase cases[] = {
         {"scale 8\n", scale, 8},
         {"scale 9\n", scale, 3},
@@ -127,6 +129,11 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
         {"rewind 1\n", rewind, 1},
         {"rewind 2\n", rewind, 1},
         {"rewind\n", rewind, 1},
+        {"run_ahead 2\n", run_ahead, 2},
+        {"run_ahead 3\n", run_ahead, 0},
+        {"run_ahead -1\n", run_ahead, 0},
+        {"audio_latency 1\n", latency, MENU_AUDIO_LATENCY_LOW},
+        {"audio_latency 2\n", latency, MENU_AUDIO_LATENCY_NORMAL},
     };
     for (const LineCase& c : cases) {
         menu_gui_settings_reset_all();
@@ -212,6 +219,8 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
     g_extra_r_item = 8;
     g_extra_l_item = 17;
     g_rewind_enabled = 0;
+    g_run_ahead_frames = 2;
+    g_audio_latency = MENU_AUDIO_LATENCY_LOW;
     g_menu.mute = 1;
     g_menu.channels[2] = 0;
     menu_gui_save_bindings();
@@ -230,7 +239,7 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
               "auto_save 1\nautosave_minutes 10\n"
               "extra_items_enabled 1\nextra_items_indicators 1\n"
               "extra_x_item 30\nextra_y_item 1\nextra_r_item 8\nextra_l_item 17\n"
-              "rewind 0\n");
+              "rewind 0\nrun_ahead 2\naudio_latency 1\n");
     EXPECT_FALSE(fs::exists(path().string() + ".tmp"));
 }
 
@@ -391,9 +400,12 @@ TEST(SettingsStore, InstallingGameHooksKeepsOtherEntries) {
 } // namespace
 
 TEST_F(SettingsFile, RewindChoiceSurvivesAndOlderFilesWithoutItKeepItOn) {
-    // A file written before rewinding existed: every other setting still loads.
+    // A file written before rewinding existed: every other setting still
+    // loads, and run-ahead and the audio latency keep their defaults too.
     load("scale 2\nvolume 70\nextra_l_item 17\n");
     EXPECT_EQ(menu_gui_rewind_enabled(), 1);
+    EXPECT_EQ(menu_gui_run_ahead_frames(), 0);
+    EXPECT_EQ(menu_gui_audio_latency(), MENU_AUDIO_LATENCY_NORMAL);
     EXPECT_EQ(menu_gui_get_scale(), 2);
     EXPECT_EQ(menu_gui_get_volume(), 70);
 

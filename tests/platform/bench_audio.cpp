@@ -7,10 +7,11 @@
 // with a real device, or with SDL's "disk" driver (SDL_AUDIODRIVER=disk) to
 // record what the device was given (platform_tone_check measures the tone).
 //
-//   platform_audio_bench ROM SPEED_PERCENT VSYNC(0|1) SECONDS
+//   platform_audio_bench ROM SPEED_PERCENT VSYNC(0|1) SECONDS [normal|low]
 //
-// The settings are handed over through the settings file next to this
-// executable. The first second is left out of the totals.
+// The settings (the last one is Config > Audio latency) are handed over
+// through the settings file next to this executable. The first second is
+// left out of the totals.
 #include "audio/audio.h"
 #include "core/vexl.h"
 #include "platform/sound/audio_convert.h"
@@ -33,8 +34,9 @@ struct Totals {
 static Totals totals() { return {audio_ring_dropped_frames(), audio_ring_silent_frames(), audio_ring_underruns()}; }
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s ROM SPEED_PERCENT VSYNC(0|1) SECONDS\n", argv[0]);
+    const bool low = argc == 6 && std::string(argv[5]) == "low";
+    if (argc != 5 && !(argc == 6 && (low || std::string(argv[5]) == "normal"))) {
+        std::fprintf(stderr, "usage: %s ROM SPEED_PERCENT VSYNC(0|1) SECONDS [normal|low]\n", argv[0]);
         return 2;
     }
     SDL_SetMainReady();
@@ -44,7 +46,8 @@ int main(int argc, char** argv) {
     const int vsync = std::atoi(argv[3]) ? 1 : 0;
     const double seconds = std::atof(argv[4]);
 
-    bench_write_settings("speed " + std::to_string(speed) + "\nvsync " + std::to_string(vsync) + "\n");
+    bench_write_settings("speed " + std::to_string(speed) + "\nvsync " + std::to_string(vsync) +
+                         "\naudio_latency " + (low ? "1" : "0") + "\n");
 
     GBContext* ctx = bench_start_player(rom);
     if (!ctx) return 1;
@@ -60,7 +63,7 @@ int main(int argc, char** argv) {
         gb_run_frame(ctx);
         if (!gb_platform_poll_events(ctx)) break;
         if (!ctx->frame_done) continue;
-        if (const uint32_t* picture = gb_get_framebuffer(ctx)) gb_platform_render_frame(picture);
+        if (const uint32_t* picture = gb_platform_run_ahead(ctx)) gb_platform_render_frame(picture);
         gb_reset_frame(ctx);
         ctx->yield_requested = 0;
         gb_platform_vsync();
@@ -97,8 +100,7 @@ int main(int argc, char** argv) {
     std::printf("silent frames played on an empty ring: %llu frames in %llu device requests\n",
                 (unsigned long long)(after.silent - before.silent),
                 (unsigned long long)(after.underruns - before.underruns));
-    // The steering aims at two device buffers.
-    const int device_frames = int(audio_convert_target_level() / 2);
+    const int device_frames = audio_convert_device_frames();
     const double rate = 44100.0;
     const double mean = level_sum / double(frames ? frames : 1);
     std::printf("ring level after each frame: %u..%u frames, mean %.0f (%.1f ms); output latency about %.1f ms "

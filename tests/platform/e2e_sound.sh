@@ -7,8 +7,10 @@
 #   - the same for 30 s after a save state was saved (F5) and loaded (F7);
 #   - 30 s at 50 %: the sound slows down with the game like a tape, half the
 #     pitch, still without a gap.
+# With "low" the player runs with Config > Audio latency > Low (a 512-frame
+# device buffer and a lower ring level), 15 s each.
 #
-#   e2e_sound.sh QUARNEL_DEV TONE_ROM_MAKER TONE_CHECK WORK_DIR
+#   e2e_sound.sh QUARNEL_DEV TONE_ROM_MAKER TONE_CHECK WORK_DIR [normal|low]
 #
 # A machine busy with other work can starve the player, the X server or the
 # disk driver's own timing thread (its clock is SDL_Delay, so a stall slows
@@ -23,9 +25,10 @@
 #
 # Exit 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
-exe=$1 make_rom=$2 check=$3 work=$4
+exe=$1 make_rom=$2 check=$3 work=$4 latency=${5:-normal}
 title="Oracle of Seasons (development build)"
-seconds=30
+seconds=30 latency_setting=0 device_frames=1024
+if [ "$latency" = low ]; then seconds=15 latency_setting=1 device_frames=512; fi
 if [ "${E2E_SOUND_STRICT:-0}" = 1 ]; then max_broken=0 pitch=0.3; else max_broken=$((8 * seconds)) pitch=1; fi
 # Raised priority where the system allows it, the normal one otherwise.
 boost=()
@@ -50,7 +53,7 @@ recorded() { echo $(($(stat -c %s "$1" 2>/dev/null || echo 0) / 4)); }
 # start_player SPEED RAW: the player at SPEED % recording into RAW. Vsync is
 # off: the virtual display has no refresh to wait for.
 start_player() {
-  printf 'speed %s\nvsync 0\n' "$1" >bindings.cfg
+  printf 'speed %s\nvsync 0\naudio_latency %s\n' "$1" "$latency_setting" >bindings.cfg
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$2 "${boost[@]}" ./quarnel-dev --rom tone.gb >player.out 2>player.err &
   app_pid=$!
   xvfb_wait_window "$title"
@@ -74,9 +77,9 @@ record() {
 }
 
 record 100 tone-100.raw 524.288
-grep -q '^\[SDL\] Audio output: 44100 Hz, 1024-frame device buffer, resampler' player.err ||
-  fail "no start-up line for the sound output"
-echo "ok: 30 s at 100 % at the tone's pitch, at most $max_broken broken periods"
+grep -q "^\[SDL\] Audio output: 44100 Hz, $device_frames-frame device buffer, resampler" player.err ||
+  fail "no start-up line for the sound output with a $device_frames-frame buffer"
+echo "ok: $seconds s at 100 % at the tone's pitch, at most $max_broken broken periods ($latency latency)"
 
 # After a save state is loaded the ring starts afresh: one settling second,
 # then the same continuity.
@@ -90,8 +93,8 @@ skip=$(recorded tone-load.raw)
 sleep "$seconds"
 stop_player
 "$check" tone-load.raw 44100 524.288 "$skip" "$max_broken" "$pitch" || fail "the tone after a state load is broken or off pitch"
-echo "ok: 30 s after a save-state load, at most $max_broken broken periods"
+echo "ok: $seconds s after a save-state load, at most $max_broken broken periods"
 
 record 50 tone-50.raw 262.144
-echo "ok: 30 s at 50 % at half the pitch, at most $max_broken broken periods"
+echo "ok: $seconds s at 50 % at half the pitch, at most $max_broken broken periods"
 echo "e2e sound passed"

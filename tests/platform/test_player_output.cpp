@@ -4,6 +4,7 @@
 // battery-RAM file beside the executable, and scripted presses seen in the
 // dumped frames.
 #include "tests/platform/player_process.h"
+#include "tests/platform/latency_rom.h"
 #include "tests/support/test_machine.h"
 
 #include <algorithm>
@@ -273,6 +274,36 @@ TEST_F(PlayerScript, ScriptedPressesShowInTheDumpedFramesAndTheirHashes) {
         for (const Pixel& q : pixels)
             ASSERT_TRUE(q.r == p.r && q.g == p.g && q.b == p.b) << "one colour fills the picture";
     }
+}
+
+TEST_F(PlayerScript, RunAheadFromTheSettingsFileShowsAPressTwoFramesSooner) {
+    // The program reacting two frames after it reads A; the press is read
+    // after presented frame 60. The instruction limit ends each run after
+    // about 85 frames; frames run ahead do not count toward it.
+    const std::string exe = dir + "/quarnel-dev";
+    fs::copy_file(QUARNEL_DEV_BIN, exe);
+    const std::string rom = file("latency.gb", latency_rom_image(2));
+    std::string frames;
+    for (int f = 58; f <= 70; ++f) frames += (frames.empty() ? "" : ",") + std::to_string(f);
+    int first_black[2] = {0, 0};
+    for (int ahead : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "run-ahead " << ahead);
+        const std::string settings = "vsync 0\nrun_ahead " + std::to_string(ahead) + "\n";
+        file("bindings.cfg", std::vector<uint8_t>(settings.begin(), settings.end()));
+        const std::string prefix = dir + "/ahead" + std::to_string(ahead);
+        const PlayerResult r = run(exe.c_str(), {"--rom", rom, "--input", "60:A:20", "--dump-frames", frames,
+                                                 "--screenshot-prefix", prefix, "--limit", "1500000"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (int f = 58; f <= 70 && !first_black[ahead / 2]; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "_%05d.ppm", f);
+            const std::vector<Pixel> pixels = ppm_pixels(slurp(prefix + name));
+            ASSERT_EQ(pixels.size(), 160u * 144u) << f;
+            if (pixels[72 * 160 + 80].r == 0) first_black[ahead / 2] = f;
+        }
+    }
+    EXPECT_EQ(first_black[0], 64);
+    EXPECT_EQ(first_black[1], 62);
 }
 
 TEST_F(PlayerScript, ReleasePlayerTakesTheScriptBeforeItChecksTheRom) {

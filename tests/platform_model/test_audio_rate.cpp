@@ -28,6 +28,20 @@ TEST(AudioRate, SteeringIsLinearAroundTwoBuffersAndHeldToHalfAPercent) {
     EXPECT_EQ(audio_rate_band(4096, AUDIO_RING_FRAMES).target, 2048.0);
 }
 
+TEST(AudioRate, TheCushionIsABufferOrOneFramesSoundWhicheverIsLarger) {
+    const double burst_100 = audio_rate_frame_burst(44100, 100), burst_50 = audio_rate_frame_burst(44100, 50);
+    EXPECT_NEAR(burst_100, 44100.0 * 70224.0 / 4194304.0, 1e-6) << "one console frame of sound";
+    EXPECT_NEAR(burst_50, 2.0 * burst_100, 1e-6);
+    struct Case { uint32_t device_frames; double burst, target, span; };
+    for (const Case c : {Case{1024, burst_100, 2048.0, 768.0}, {512, burst_100, 512.0 + burst_100, 0.75 * burst_100},
+                         {512, burst_50, 512.0 + burst_50, 0.75 * burst_50}, {1024, burst_50, 1024 + burst_50,
+                         0.75 * burst_50}, {1024, 3000.0, 3072.0, 2250.0}}) {
+        const AudioRateBand band = audio_rate_band(c.device_frames, AUDIO_RING_FRAMES, c.burst);
+        EXPECT_NEAR(band.target, c.target, 1e-9) << c.device_frames << " " << c.burst;
+        EXPECT_NEAR(band.span, c.span, 1e-9) << c.device_frames << " " << c.burst;
+    }
+}
+
 // The whole loop in simulated time: the emulation makes a frame of chip
 // pairs every console frame on its own clock, the converter turns them into
 // device frames in blocks with the steered ratio, and a device whose clock
@@ -36,6 +50,8 @@ TEST(AudioRate, SteeringIsLinearAroundTwoBuffersAndHeldToHalfAPercent) {
 struct Simulation {
     double clock_offset;  // how much faster the emulation's clock runs than the card's
     bool pacing_follows;
+    uint32_t device_frames = 1024;
+    int speed = 100;
 };
 
 struct Outcome {
@@ -45,12 +61,13 @@ struct Outcome {
 };
 
 Outcome simulate(const Simulation& sim) {
-    const double device_rate = 44100.0, device_frames = 1024.0;
-    const AudioRateBand band = audio_rate_band(1024, AUDIO_RING_FRAMES);
+    const double device_rate = 44100.0, device_frames = sim.device_frames;
+    const AudioRateBand band =
+        audio_rate_band(sim.device_frames, AUDIO_RING_FRAMES, audio_rate_frame_burst(44100, 100));
     const double capacity = AUDIO_RING_FRAMES - 1;
-    const double console_period = 70224.0 / 4194304.0 / (1.0 + sim.clock_offset);
+    const double console_period = 70224.0 / 4194304.0 / (1.0 + sim.clock_offset) * 100.0 / sim.speed;
     const double pairs_per_frame = 70224.0 / 95.0;
-    const double nominal = audio_rate_nominal(44100, 100);
+    const double nominal = audio_rate_nominal(44100, sim.speed);
 
     Outcome out;
     double level = 0.0, average = band.target, fraction = 0.0, pairs_owed = 0.0;
@@ -94,19 +111,23 @@ Outcome simulate(const Simulation& sim) {
 }
 
 TEST(AudioRate, TenSimulatedMinutesOfDriftingClocksNeitherOverflowNorRunDry) {
+    // The usual 1024-frame device buffer, and the low-latency 512 at full and half speed.
     const Simulation cases[] = {
-        {-0.01, true}, {0.0, true}, {0.0046, false}, {0.0046, true}, {0.01, true}, {-0.0035, false},
+        {-0.01, true},      {0.0, true},           {0.0046, false},     {0.0046, true},        {0.01, true},
+        {-0.0035, false},   {-0.01, true, 512},    {0.0046, false, 512}, {0.01, true, 512},    {-0.0035, false, 512},
+        {0.0, true, 512, 50}, {0.01, true, 512, 50}, {-0.01, true, 512, 50},
     };
     for (const Simulation& sim : cases) {
         SCOPED_TRACE(testing::Message() << "clock offset " << sim.clock_offset * 100 << " %, pacing "
-                                        << (sim.pacing_follows ? "follows" : "fixed by the display"));
+                                        << (sim.pacing_follows ? "follows" : "fixed by the display") << ", "
+                                        << sim.device_frames << "-frame device buffer at " << sim.speed << " %");
         const Outcome out = simulate(sim);
         EXPECT_EQ(out.overflowed, 0);
         EXPECT_EQ(out.ran_dry, 0);
         // Settled: the last two minutes sit at the same level, inside the ring
         // with a device buffer to spare below and room above.
         EXPECT_NEAR(out.mean_minute[9], out.mean_minute[8], 64.0);
-        EXPECT_GT(out.level_min, 1024.0);
+        EXPECT_GT(out.level_min, double(sim.device_frames));
         EXPECT_LT(out.level_max, double(AUDIO_RING_FRAMES) - 128.0);
     }
 }
