@@ -201,12 +201,9 @@ Where check_pc(GBContext* ctx) {
         ctx->crashed = 1;
         return Where::Return;
     }
-    if (pc >= 0xFF80 && pc < 0xFFFF && gb_read8(ctx, pc) == 0xE0 && gb_read8(ctx, uint16_t(pc + 1)) == 0x46) {
-        // The usual OAM-DMA routine: copy now and return to its caller.
-        gb_write8(ctx, 0xFF46, ctx->a);
-        gb_ret(ctx);
-        return Where::Return;
-    }
+    // High RAM code (the usual OAM-DMA routine and its wait) runs as any
+    // other: the routine may have saved registers on the stack before the
+    // transfer, and its caller may be an interrupt vector expecting RETI.
     return Where::Execute;
 }
 
