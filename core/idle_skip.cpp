@@ -72,8 +72,9 @@ uint32_t cycles_to_overflow(const GBContext* ctx) {
 
 // CPU cycles from now to the first moment anything a waiting program can see
 // may change: the picture unit's next mode change (with the LCD off, the end
-// of the frame's time), the timer's next overflow, the end of a speed-switch
-// pause. A tick that ends before it changes nothing the program can read.
+// of the frame's time), the timer's next overflow, the end of a serial
+// transfer, the end of a speed-switch pause. A tick that ends before it
+// changes nothing the program can read.
 uint32_t quiet_span(const GBContext* ctx) {
     uint32_t span = 1u << 24;
     if (gb_lcd_on(ctx)) {
@@ -86,6 +87,8 @@ uint32_t quiet_span(const GBContext* ctx) {
     }
     const uint32_t overflow = cycles_to_overflow(ctx);
     if (overflow < span) span = overflow;
+    const uint32_t serial = gb_serial_cycles_left(ctx);
+    if (serial && serial < span) span = serial;
     if (ctx->speed_switch_cycles > 0 && uint32_t(ctx->speed_switch_cycles) < span)
         span = uint32_t(ctx->speed_switch_cycles);
     return span;

@@ -10,6 +10,16 @@ constexpr uint16_t TIMER_BITS[4] = {0x0200, 0x0008, 0x0020, 0x0080};
 // TIMA + 1; from 0xFF it reloads TMA and requests the timer interrupt.
 void gb_timer_increment(GBContext* ctx);
 
+// A write to SC: starts, restarts or stops a transfer.
+void gb_serial_write_control(GBContext* ctx, uint8_t value);
+// The last bit is done: SB holds what came in, SC bit 7 clears and the
+// serial interrupt is requested.
+void gb_serial_complete(GBContext* ctx);
+// Ends the transfer in progress when its last bit is done by now.
+inline void gb_serial_catch_up(GBContext* ctx) {
+    if (ctx->serial_active && int32_t(ctx->cycles - ctx->serial_end) >= 0) gb_serial_complete(ctx);
+}
+
 // Ends the process once the instruction limit is reached (the tick and step wording).
 void vexl_check_limit();
 

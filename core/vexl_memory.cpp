@@ -232,23 +232,6 @@ void start_vram_dma(GBContext* ctx, uint8_t value) {
     gb_add_cycles(ctx, length * 2);
 }
 
-void write_serial_control(GBContext* ctx, uint8_t value) {
-    if (!(value & 0x80)) {
-        ctx->io[IO_SC] = value;
-        return;
-    }
-    if (ctx->callbacks.serial_transfer) {
-        ctx->io[IO_SB] = ctx->callbacks.serial_transfer(ctx, ctx->io[IO_SB], (value >> 1) & 1, 2000);
-    } else if (value & 0x01) {
-        ctx->io[IO_SB] = 0xFF;
-    } else {
-        ctx->io[IO_SC] = value;
-        return;
-    }
-    ctx->io[IO_SC] = value & 0x7F;
-    ctx->io[IO_IF] |= 0x08;
-}
-
 void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
     uint8_t index = uint8_t(addr - 0xFF00);
     if (index >= 0x10 && index <= 0x3F) {
@@ -267,7 +250,7 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
     }
     switch (index) {
     case IO_SC:
-        write_serial_control(ctx, value);
+        gb_serial_write_control(ctx, value);
         return;
     case IO_DIV: {
         uint16_t old = ctx->div_counter;

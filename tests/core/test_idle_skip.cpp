@@ -53,7 +53,8 @@ std::vector<uint8_t> pattern_rom(std::initializer_list<uint8_t> pattern, uint16_
     put_code(rom, SCROLL_HANDLER, {0xF5, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0, 0x43, 0xF1, 0xD9});
     // PUSH AF; LD A,1; LDH (0x80),A; POP AF; JP scroll handler
     put_code(rom, FLAG_HANDLER, {0xF5, 0x3E, 0x01, 0xE0, 0x80, 0xF1, 0xC3, 0x00, 0x03});
-    // PUSH AF; LD A,0x81; LDH (SC),A (a serial transfer: its interrupt at once); POP AF; JP scroll handler
+    // PUSH AF; LD A,0x81; LDH (SC),A (the next serial transfer, its interrupt 4096 cycles later); POP AF;
+    // JP scroll handler
     put_code(rom, SERIAL_START_HANDLER, {0xF5, 0x3E, 0x81, 0xE0, 0x02, 0xF1, 0xC3, 0x00, 0x03});
     put_code(rom, PATTERN, pattern);
     return rom;
@@ -181,6 +182,11 @@ std::vector<Pattern> patterns() {
         // Wait for STAT mode 1, scroll, wait for it to end.
         {"poll_stat", pattern_rom({0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x20, 0xF8, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0,
                                    0x43, 0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x28, 0xF8, 0x18, 0xE7}),
+         true},
+        // Start a serial transfer, wait for SC bit 7 to clear, scroll, start
+        // the next.
+        {"poll_serial", pattern_rom({0x3E, 0x81, 0xE0, 0x02, 0xF0, 0x02, 0xE6, 0x80, 0x20, 0xFA, 0xF0, 0x81, 0x3C,
+                                     0xE0, 0x81, 0xE0, 0x43, 0x18, 0xEB}),
          true},
         // Wait for DIV = 0x80: the divider changes every cycle, so nothing
         // may be skipped.
