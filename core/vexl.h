@@ -177,6 +177,11 @@ void gb_rtc_advance_seconds(GBContext* ctx, uint64_t seconds);
 
 // --- Memory map -------------------------------------------------------------
 
+// The front end has set the joypad bytes, which were `prev_dpad` and
+// `prev_buttons`: a button newly pressed on a line the game selects requests
+// the joypad interrupt and wakes a halted CPU.
+void gb_joypad_changed(GBContext* ctx, uint8_t prev_dpad, uint8_t prev_buttons);
+
 uint8_t gb_read8(GBContext* ctx, uint16_t addr);
 void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value);
 uint16_t gb_read16(GBContext* ctx, uint16_t addr);

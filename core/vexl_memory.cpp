@@ -354,6 +354,17 @@ void write_wram_banked(GBContext* ctx, uint16_t addr, uint8_t value) {
 
 void gb_sync_ppu(GBContext* ctx) { gb_sync_ppu_inline(ctx); }
 
+void gb_joypad_changed(GBContext* ctx, uint8_t prev_dpad, uint8_t prev_buttons) {
+    // P1's select lines are active low: bit 4 the directions, bit 5 the buttons.
+    const uint8_t p1 = ctx->io[IO_P1];
+    const uint8_t new_dpad = uint8_t(prev_dpad & ~g_joypad_dpad & 0x0F);
+    const uint8_t new_buttons = uint8_t(prev_buttons & ~g_joypad_buttons & 0x0F);
+    if ((!(p1 & 0x10) && new_dpad) || (!(p1 & 0x20) && new_buttons)) {
+        ctx->io[IO_IF] |= 0x10;
+        ctx->halted = 0;
+    }
+}
+
 uint8_t gb_read8(GBContext* ctx, uint16_t addr) {
     if (ctx->oam_dma_active) {
         // A timed OAM transfer leaves the CPU only high RAM.
