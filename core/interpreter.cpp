@@ -221,11 +221,18 @@ struct InstructionCount {
 
 // A block that jumps back to its own start may be a busy-wait loop; the idle
 // skip looks (the work RAM reports must come out as they would). True when
-// the block goes on, in the middle of a pass.
+// the block goes on, in the middle of a pass after a skip, or with the next
+// pass of a loop not worth a look: that pass then runs here as the next
+// dispatch would have run it, with nothing between the two (no interrupt to
+// enter, no yield, no trace line, no hook at the entry).
 inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
-    return vexl_skip_idle && !ctx->yield_requested &&
-           (entry < 0xC000 || entry >= 0xFE00 || g_wram_exec_count >= 20) &&
-           gb_idle_skip_loop(ctx, entry, &executed->n);
+    if (!vexl_skip_idle || ctx->yield_requested || !ctx->idle) return false;
+    if (entry >= 0xC000 && entry < 0xFE00 && g_wram_exec_count < 20) return false;
+    if (gb_idle_worth_a_look(ctx->idle, entry)) return gb_idle_skip_loop(ctx, entry, &executed->n);
+    if (ctx->trace_active || ctx->rom_bank == 6 || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)))
+        return false;
+    vexl_dtrace_record(ctx);
+    return true;
 }
 
 // DIAGNOSTICS: an instruction limit or the register trace is on, so every

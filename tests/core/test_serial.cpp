@@ -56,7 +56,9 @@ TEST(Serial, ExternalClockTransferNeverCompletesWithoutAPartner) {
     static int calls = 0;
     GBPlatformCallbacks cb{};
     cb.serial_transfer = [](GBContext*, uint8_t, int, int) -> uint8_t { return ++calls, 0x00; };
-    TestMachine m(make_rom(), &cb);
+    auto rom = make_rom();
+    put_code(rom, 0x100, {0x18, 0xFE});  // JR -2
+    TestMachine m(rom, &cb);
     m->io[IO_IF] = 0;
     gb_write8(m.ctx, 0xFF01, 0x41);
     gb_write8(m.ctx, 0xFF02, 0x80);
