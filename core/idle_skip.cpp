@@ -96,8 +96,7 @@ uint32_t quiet_span(const GBContext* ctx) {
     }
     const uint32_t overflow = cycles_to_overflow(ctx);
     if (overflow < span) span = overflow;
-    const uint32_t serial = gb_serial_cycles_left(ctx);
-    if (serial && serial < span) span = serial;
+    if (ctx->serial_active && gb_serial_cycles_left(ctx) < span) span = gb_serial_cycles_left(ctx);
     if (ctx->speed_switch_cycles > 0 && uint32_t(ctx->speed_switch_cycles) < span)
         span = uint32_t(ctx->speed_switch_cycles);
     return span;

@@ -15,10 +15,6 @@ void gb_serial_write_control(GBContext* ctx, uint8_t value);
 // The last bit is done: SB holds what came in, SC bit 7 clears and the
 // serial interrupt is requested.
 void gb_serial_complete(GBContext* ctx);
-// Ends the transfer in progress when its last bit is done by now.
-inline void gb_serial_catch_up(GBContext* ctx) {
-    if (ctx->serial_active && int32_t(ctx->cycles - ctx->serial_end) >= 0) gb_serial_complete(ctx);
-}
 
 // Ends the process once the instruction limit is reached (the tick and step wording).
 void vexl_check_limit();
