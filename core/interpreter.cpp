@@ -225,14 +225,19 @@ struct InstructionCount {
 // pass of a loop not worth a look: that pass then runs here as the next
 // dispatch would have run it, with nothing between the two (no interrupt to
 // enter, no yield, no trace line, no hook at the entry).
-inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
-    if (!vexl_skip_idle || ctx->yield_requested || !ctx->idle) return false;
+[[gnu::noinline]] bool loop_closed_skipping(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
+    if (!ctx->idle) return false;
     if (entry >= 0xC000 && entry < 0xFE00 && g_wram_exec_count < 20) return false;
     if (gb_idle_worth_a_look(ctx->idle, entry)) return gb_idle_skip_loop(ctx, entry, &executed->n);
     if (ctx->trace_active || ctx->rom_bank == 6 || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)))
         return false;
     vexl_dtrace_record(ctx);
     return true;
+}
+
+// Out of line: the interpreter's loop stays as small as without skipping.
+inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
+    return vexl_skip_idle && !ctx->yield_requested && loop_closed_skipping(ctx, entry, executed);
 }
 
 // DIAGNOSTICS: an instruction limit or the register trace is on, so every
