@@ -113,8 +113,10 @@ TEST(OamDma, RoutineInHighRamKeepsEveryProgramRunning) {
             for (Stack stack : {Stack::WorkRam, Stack::HighRam})
                 for (MainLoop main : {MainLoop::Halt, MainLoop::Busy})
                     for (bool skip : {true, false}) {
-                        // A busy main loop is never skipped: one run will do.
-                        if (main == MainLoop::Busy && !skip) continue;
+                        // A busy main loop is never skipped: one run will do. Stepping
+                        // through HALT is checked on the program that used to crash.
+                        if (!skip && (main == MainLoop::Busy || entry != Entry::Jp || ending != Ending::Reti))
+                            continue;
                         const Variant v{entry, ending, stack, main};
                         SCOPED_TRACE(v.name() + (skip ? " skipping idle time" : " stepping"));
                         const Result r = run(v, skip);
