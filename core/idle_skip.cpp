@@ -10,13 +10,22 @@
 #include "core/vexl.h"
 #include "core/vexl_internal.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
 
 constexpr int MAX_STEPS = 16;  // instructions in one pass of a loop
 constexpr int MAX_CODE = 40;   // bytes of code in one pass
-constexpr int CACHE_SIZE = 64;
+// A look at a loop and a skip cost about as much as interpreting this many
+// instructions; a skip that gains fewer is not worth repeating at once (a
+// loop that waits for STAT's mode, which changes every 80 to 204 cycles,
+// gains 8 to 20).
+constexpr uint64_t INSTRUCTIONS_WORTH_A_LOOK = 24;
+// The longest wait between looks at one slot: code that is never skipped is
+// looked at once in this many closing jumps; a loop that turns into a
+// waiting one is skipped after at most this many passes.
+constexpr uint16_t MAX_BACKOFF = 4095;
 
 enum : uint8_t { UNKNOWN, LOOP, NOT_A_LOOP };
 
@@ -32,8 +41,6 @@ struct StepState {
 struct IdleLoop {
     uint16_t entry;
     uint8_t state;
-    uint8_t retry_in;  // NOT_A_LOOP: closing jumps to let pass before looking again
-    uint8_t backoff;
     uint8_t code_length;
     uint8_t steps;
     uint16_t pass_cycles;
@@ -50,8 +57,10 @@ struct IdleLoop {
 uint64_t vexl_idle_skipped_cycles = 0;
 
 struct GBIdleCache {
-    IdleLoop loops[CACHE_SIZE];
+    GBIdleGate gate;
+    IdleLoop loops[IDLE_SLOTS];
 };
+static_assert(offsetof(GBIdleCache, gate) == 0, "gb_idle_gate finds the gate at the start");
 
 GBIdleCache* gb_idle_cache_create() { return static_cast<GBIdleCache*>(std::calloc(1, sizeof(GBIdleCache))); }
 
@@ -74,8 +83,9 @@ uint32_t cycles_to_overflow(const GBContext* ctx) {
 
 // CPU cycles from now to the first moment anything a waiting program can see
 // may change: the picture unit's next mode change (with the LCD off, the end
-// of the frame's time), the timer's next overflow, the end of a speed-switch
-// pause. A tick that ends before it changes nothing the program can read.
+// of the frame's time), the timer's next overflow, the end of a serial
+// transfer, the end of a speed-switch pause. A tick that ends before it
+// changes nothing the program can read.
 uint32_t quiet_span(const GBContext* ctx) {
     uint32_t span = 1u << 24;
     if (gb_lcd_on(ctx)) {
@@ -88,6 +98,7 @@ uint32_t quiet_span(const GBContext* ctx) {
     }
     const uint32_t overflow = cycles_to_overflow(ctx);
     if (overflow < span) span = overflow;
+    if (ctx->serial_active && gb_serial_cycles_left(ctx) < span) span = gb_serial_cycles_left(ctx);
     if (ctx->speed_switch_cycles > 0 && uint32_t(ctx->speed_switch_cycles) < span)
         span = uint32_t(ctx->speed_switch_cycles);
     return span;
@@ -371,26 +382,33 @@ bool code_unchanged(GBContext* ctx, const IdleLoop& loop) {
 bool gb_idle_skip_loop(GBContext* ctx, uint16_t entry, uint64_t* instructions) {
     if (!ctx->idle || ctx->yield_requested || ctx->trace_active || ctx->speed_switch_cycles > 0 || !can_skip(ctx))
         return false;
-    IdleLoop& loop = ctx->idle->loops[(entry ^ entry >> 6) & (CACHE_SIZE - 1)];
-    if (loop.entry != entry || loop.state == UNKNOWN) {
+    const int slot = gb_idle_slot(entry);
+    GBIdleGate& gate = ctx->idle->gate;
+    // Not worth looking again for a while, longer each time.
+    auto wait = [&] {
+        gate.backoff[slot] = uint16_t(gate.backoff[slot] < MAX_BACKOFF / 2 ? gate.backoff[slot] * 2 + 1 : MAX_BACKOFF);
+        gate.wait[slot] = gate.backoff[slot];
+    };
+    IdleLoop& loop = ctx->idle->loops[slot];
+    if (loop.entry != entry) {
         loop = IdleLoop{};
         loop.entry = entry;
-    } else if (loop.state == NOT_A_LOOP && loop.retry_in > 0) {
-        --loop.retry_in;
-        return false;
     } else if (loop.state == LOOP && !code_unchanged(ctx, loop)) {
         // The code was written since it was learned: forget it.
         loop.state = UNKNOWN;
     }
 
     if (!run_pass(ctx, loop, loop.state != LOOP)) {
-        // Not waiting (yet): look again after a while, later each time.
-        loop.state = NOT_A_LOOP;
-        loop.backoff = uint8_t(loop.backoff < 32 ? loop.backoff * 2 + 1 : 63);
-        loop.retry_in = loop.backoff;
+        loop.state = NOT_A_LOOP;  // not waiting (yet)
+        wait();
         return false;
     }
     loop.state = LOOP;
-    loop.backoff = 0;
-    return skip_passes(ctx, loop, instructions);
+    const uint64_t before = *instructions;
+    const bool goes_on = skip_passes(ctx, loop, instructions);
+    if (*instructions - before < INSTRUCTIONS_WORTH_A_LOOK)
+        wait();
+    else
+        gate.backoff[slot] = 0;
+    return goes_on;
 }

@@ -201,12 +201,9 @@ Where check_pc(GBContext* ctx) {
         ctx->crashed = 1;
         return Where::Return;
     }
-    if (pc >= 0xFF80 && pc < 0xFFFF && gb_read8(ctx, pc) == 0xE0 && gb_read8(ctx, uint16_t(pc + 1)) == 0x46) {
-        // The usual OAM-DMA routine: copy now and return to its caller.
-        gb_write8(ctx, 0xFF46, ctx->a);
-        gb_ret(ctx);
-        return Where::Return;
-    }
+    // High RAM code (the usual OAM-DMA routine and its wait) runs as any
+    // other: the routine may have saved registers on the stack before the
+    // transfer, and its caller may be an interrupt vector expecting RETI.
     return Where::Execute;
 }
 
@@ -224,11 +221,23 @@ struct InstructionCount {
 
 // A block that jumps back to its own start may be a busy-wait loop; the idle
 // skip looks (the work RAM reports must come out as they would). True when
-// the block goes on, in the middle of a pass.
+// the block goes on, in the middle of a pass after a skip, or with the next
+// pass of a loop not worth a look: that pass then runs here as the next
+// dispatch would have run it, with nothing between the two (no interrupt to
+// enter, no yield, no trace line, no hook at the entry).
+[[gnu::noinline]] bool loop_closed_skipping(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
+    if (!ctx->idle) return false;
+    if (entry >= 0xC000 && entry < 0xFE00 && g_wram_exec_count < 20) return false;
+    if (gb_idle_worth_a_look(ctx->idle, entry)) return gb_idle_skip_loop(ctx, entry, &executed->n);
+    if (ctx->trace_active || ctx->rom_bank == 6 || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)))
+        return false;
+    vexl_dtrace_record(ctx);
+    return true;
+}
+
+// Out of line: the interpreter's loop stays as small as without skipping.
 inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
-    return vexl_skip_idle && !ctx->yield_requested &&
-           (entry < 0xC000 || entry >= 0xFE00 || g_wram_exec_count >= 20) &&
-           gb_idle_skip_loop(ctx, entry, &executed->n);
+    return vexl_skip_idle && !ctx->yield_requested && loop_closed_skipping(ctx, entry, executed);
 }
 
 // DIAGNOSTICS: an instruction limit or the register trace is on, so every

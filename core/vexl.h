@@ -110,6 +110,11 @@ struct GBContext {
     int32_t event_countdown;
     uint32_t audio_pending;
 
+    // An internal-clock serial transfer shifting its eight bits: set while it
+    // runs, with the value of `cycles` at which the last bit is done.
+    uint8_t serial_active;
+    uint32_t serial_end;
+
     // What the idle skip has learned about busy-wait loops, by loop address;
     // null (a context not made by gb_context_create) means loops are not
     // skipped. Derived state, never part of a snapshot.
@@ -195,6 +200,11 @@ void gb_rtc_advance_seconds(GBContext* ctx, uint64_t seconds);
 
 // --- Memory map -------------------------------------------------------------
 
+// The front end has set the joypad bytes, which were `prev_dpad` and
+// `prev_buttons`: a button newly pressed on a line the game selects requests
+// the joypad interrupt and wakes a halted CPU.
+void gb_joypad_changed(GBContext* ctx, uint8_t prev_dpad, uint8_t prev_buttons);
+
 uint8_t gb_read8(GBContext* ctx, uint16_t addr);
 void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value);
 uint16_t gb_read16(GBContext* ctx, uint16_t addr);
@@ -206,6 +216,16 @@ void gb_sync_ppu(GBContext* ctx);
 // Brings the picture unit and the sound chip up to the current cycle count;
 // their records then hold exactly what ticking every instruction would give.
 void gb_sync_devices(GBContext* ctx);
+
+// --- Serial port --------------------------------------------------------------
+
+// CPU cycles until the transfer in progress completes (at least 1), or 0 when
+// none is shifting: what a save state keeps of it.
+uint32_t gb_serial_cycles_left(const GBContext* ctx);
+// Goes on with a saved transfer: `left` cycles to go (at most a whole
+// transfer) when SC shows an internal-clock transfer; 0 starts that transfer
+// over. Nothing shifts when SC shows none.
+void gb_serial_resume(GBContext* ctx, uint32_t left);
 
 // --- Timing and the frame loop ----------------------------------------------
 

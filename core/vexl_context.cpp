@@ -139,6 +139,7 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     ctx->yield_requested = 0;
     ctx->crashed = 0;
     ctx->timer_reload = TIMER_STEADY;
+    ctx->serial_active = 0;
     if (ctx->audio) gb_audio_reset(ctx->audio);
 
     ctx->rtc_register = 0;

@@ -11,6 +11,12 @@ constexpr uint16_t TIMER_BITS[4] = {0x0200, 0x0008, 0x0020, 0x0080};
 // reloaded with the timer interrupt 4 cycles later.
 void gb_timer_increment(GBContext* ctx);
 
+// A write to SC: starts, restarts or stops a transfer.
+void gb_serial_write_control(GBContext* ctx, uint8_t value);
+// The last bit is done: SB holds what came in, SC bit 7 clears and the
+// serial interrupt is requested.
+void gb_serial_complete(GBContext* ctx);
+
 // Ends the process once the instruction limit is reached (the tick and step wording).
 void vexl_check_limit();
 
@@ -58,6 +64,27 @@ void vexl_dtrace_record(const GBContext* ctx);
 // event, no timer overflow, no end of the speed-switch pause, no OAM
 // transfer, no diagnostics. Leaves the machine exactly as those ticks would.
 void vexl_advance_quiet(GBContext* ctx, uint32_t n);
+
+// What every closing jump consults before the idle skip looks at a loop, by
+// slot (loop addresses share the slots of the skip's cache): closing jumps
+// to let pass first. A slot waits after a look that found no waiting loop,
+// or a skip that gained less than the look cost, longer each time, so code
+// that cannot be skipped costs next to nothing.
+constexpr int IDLE_SLOTS = 64;
+struct GBIdleGate {
+    uint16_t wait[IDLE_SLOTS];
+    uint16_t backoff[IDLE_SLOTS];
+};
+inline int gb_idle_slot(uint16_t entry) { return (entry ^ entry >> 6) & (IDLE_SLOTS - 1); }
+// The cache begins with its gate.
+inline GBIdleGate* gb_idle_gate(GBIdleCache* cache) { return reinterpret_cast<GBIdleGate*>(cache); }
+// True when a jump back to `entry` is worth a look; otherwise counts down the wait.
+inline bool gb_idle_worth_a_look(GBIdleCache* cache, uint16_t entry) {
+    uint16_t& wait = gb_idle_gate(cache)->wait[gb_idle_slot(entry)];
+    if (wait == 0) return true;
+    --wait;
+    return false;
+}
 
 // The idle skip. A halted CPU: advances by as many 4-cycle ticks as pass
 // before anything that could wake it may change; false when none can.

@@ -79,23 +79,6 @@ void start_vram_dma(GBContext* ctx, uint8_t value) {
     gb_add_cycles(ctx, length * 2);
 }
 
-void write_serial_control(GBContext* ctx, uint8_t value) {
-    if (!(value & 0x80)) {
-        ctx->io[IO_SC] = value;
-        return;
-    }
-    if (ctx->callbacks.serial_transfer) {
-        ctx->io[IO_SB] = ctx->callbacks.serial_transfer(ctx, ctx->io[IO_SB], (value >> 1) & 1, 2000);
-    } else if (value & 0x01) {
-        ctx->io[IO_SB] = 0xFF;
-    } else {
-        ctx->io[IO_SC] = value;
-        return;
-    }
-    ctx->io[IO_SC] = value & 0x7F;
-    ctx->io[IO_IF] |= 0x08;
-}
-
 void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
     uint8_t index = uint8_t(addr - 0xFF00);
     if (index >= 0x10 && index <= 0x3F) {
@@ -114,7 +97,7 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
     }
     switch (index) {
     case IO_SC:
-        write_serial_control(ctx, value);
+        gb_serial_write_control(ctx, value);
         return;
     case IO_DIV: {
         uint16_t old = ctx->div_counter;
@@ -235,6 +218,17 @@ void write_wram_banked(GBContext* ctx, uint16_t addr, uint8_t value) {
 } // namespace
 
 void gb_sync_ppu(GBContext* ctx) { gb_sync_ppu_inline(ctx); }
+
+void gb_joypad_changed(GBContext* ctx, uint8_t prev_dpad, uint8_t prev_buttons) {
+    // P1's select lines are active low: bit 4 the directions, bit 5 the buttons.
+    const uint8_t p1 = ctx->io[IO_P1];
+    const uint8_t new_dpad = uint8_t(prev_dpad & ~g_joypad_dpad & 0x0F);
+    const uint8_t new_buttons = uint8_t(prev_buttons & ~g_joypad_buttons & 0x0F);
+    if ((!(p1 & 0x10) && new_dpad) || (!(p1 & 0x20) && new_buttons)) {
+        ctx->io[IO_IF] |= 0x10;
+        ctx->halted = 0;
+    }
+}
 
 uint8_t gb_read8(GBContext* ctx, uint16_t addr) {
     if (ctx->oam_dma_active) {

@@ -182,7 +182,7 @@ namespace {
 // CPU cycles until the picture unit's next mode change (with the LCD off:
 // the end of the frame's time) or the sound chip's next sample or
 // frame-sequencer step, whichever comes first.
-int32_t cycles_to_next_event(const GBContext* ctx) {
+uint32_t cycles_to_next_event(const GBContext* ctx) {
     const int shift = double_speed(ctx) ? 1 : 0;
     uint32_t next;
     if (gb_lcd_on(ctx)) {
@@ -201,7 +201,7 @@ int32_t cycles_to_next_event(const GBContext* ctx) {
         uint32_t until = (sample < sequencer ? sample : sequencer) << shift;
         if (until < next) next = until;
     }
-    return int32_t(next);
+    return next;
 }
 
 } // namespace
@@ -223,7 +223,13 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles) {
         }
         gb_audio_step(ctx, chip_cycles);
     }
-    ctx->event_countdown = vexl_step_devices_every_tick ? 1 : cycles_to_next_event(ctx);
+    uint32_t next = vexl_step_devices_every_tick ? 1 : cycles_to_next_event(ctx);
+    // The end of a serial transfer is an event too.
+    if (__builtin_expect(ctx->serial_active, 0)) {
+        if (int32_t(ctx->cycles - ctx->serial_end) >= 0) gb_serial_complete(ctx);
+        if (ctx->serial_active && gb_serial_cycles_left(ctx) < next) next = gb_serial_cycles_left(ctx);
+    }
+    ctx->event_countdown = int32_t(next);
     // Whatever the code does (a slide of instructions with no jump, say), a
     // block yields once the frame's time is up with the LCD off.
     if (gb_frame_time_up(ctx)) ctx->yield_requested = 1;

@@ -10,6 +10,7 @@
 #include "gui/asset_viewer/asset_pictures.h"
 #include "platform/extra_items/extra_item_settings.h"
 #include "platform/extra_items/extra_items.h"
+#include "platform/input_script.h"
 #include "trace/hwtrace.h"
 
 #include <chrono>
@@ -68,6 +69,10 @@ const char* USAGE =
     "  --bmp-bg FILE       write the background tile map as a BMP\n"
     "  --bmp-window FILE   write the window tile map as a BMP\n"
     "  --bmp-sprites FILE  write the 40 OAM sprites as a BMP\n"
+    "  --input LIST     scripted presses, e.g. 60:S:5,200:UA:10 (start frame, buttons\n"
+    "                   from UDLRABST, duration in frames)\n"
+    "  --dump-frames LIST  print the hash of these frames and write each as PREFIX_%05d.ppm\n"
+    "  --screenshot-prefix NAME  the PREFIX of --dump-frames (default screenshot)\n"
     "  --trace          log every instruction and the tick log to stderr\n"
     "  --no-idle-skip   step through HALT and busy-wait loops instead of skipping them\n";
 
@@ -138,6 +143,13 @@ int parse_options(int argc, char** argv, Options* o) {
             const char* v = value();
             if (!v) return usage_error("needs a file name: ", arg);
             (arg[2] == 'p' ? o->ppm : arg[2] == 'h' ? o->hwtrace : o->wav) = v;
+        } else if (!std::strcmp(arg, "--input") || !std::strcmp(arg, "--dump-frames") ||
+                   !std::strcmp(arg, "--screenshot-prefix")) {
+            const char* v = value();
+            if (!v) return usage_error("needs a value: ", arg);
+            if (arg[2] == 'i') input_script_parse(v);
+            else if (arg[2] == 'd') dump_frames_parse(v);
+            else dump_frames_set_prefix(v);
         } else if (!std::strcmp(arg, "--extra-items")) {
             const char* v = value();
             if (v && !std::strcmp(v, "seasons")) o->extra_items = OracleGame::seasons;
@@ -293,12 +305,20 @@ int main(int argc, char** argv) {
     long frames = 0;
     auto wall_start = std::chrono::steady_clock::now();
     while (emulated < budget && (o.frames < 0 || frames < o.frames)) {
+        if (input_script_count()) {
+            // As the player polls its input before each frame.
+            const uint8_t dpad = g_joypad_dpad, buttons = g_joypad_buttons;
+            g_joypad_dpad = g_joypad_buttons = 0xFF;
+            input_script_apply(int(frames), &g_joypad_dpad, &g_joypad_buttons);
+            gb_joypad_changed(ctx, dpad, buttons);
+        }
         if (extra && extra_engine_enabled_for(*extra, ctx)) extra_engine_step(*extra, ctx, ExtraPadInput{});
         uint32_t spent = gb_run_frame(ctx);
         emulated += (ctx->io[IO_KEY1] & 0x80) ? spent / 2 : spent;
         gb_reset_frame(ctx);
         ctx->yield_requested = 0;
         ++frames;
+        dump_frames_step(gb_get_framebuffer(ctx), int(frames));
         check_screen_text(ctx);
         if (o.until_verdict && g_verdict != Verdict::None) break;
         if (ctx->crashed) {

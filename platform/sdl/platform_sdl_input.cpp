@@ -187,14 +187,6 @@ int gb_platform_poll_events(GBContext* ctx) {
         if (!handle_event(e, ctx)) return 0;
     }
 
-    // The joypad register's select lines are active low: bit 4 selects the
-    // directions, bit 5 the buttons.
-    bool dpad_selected = false, buttons_selected = false;
-    if (ctx && ctx->io) {
-        const uint8_t p1 = ctx->io[IO_P1];
-        dpad_selected = (p1 & 0x10) == 0;
-        buttons_selected = (p1 & 0x20) == 0;
-    }
     const uint8_t prev_dpad = g_joypad_dpad, prev_buttons = g_joypad_buttons;
     g_joypad_dpad = 0xFF;
     g_joypad_buttons = 0xFF;
@@ -208,15 +200,6 @@ int gb_platform_poll_events(GBContext* ctx) {
 
     platform_extra_items_step(ctx);
 
-    // A button going from released (1) to pressed (0) on a selected line
-    // raises the joypad interrupt and wakes a halted CPU.
-    if (ctx && ctx->io) {
-        const uint8_t new_dpad = uint8_t(prev_dpad & ~g_joypad_dpad & 0x0F);
-        const uint8_t new_buttons = uint8_t(prev_buttons & ~g_joypad_buttons & 0x0F);
-        if ((dpad_selected && new_dpad) || (buttons_selected && new_buttons)) {
-            ctx->io[IO_IF] |= 0x10;
-            if (ctx->halted) ctx->halted = 0;
-        }
-    }
+    if (ctx && ctx->io) gb_joypad_changed(ctx, prev_dpad, prev_buttons);
     return 1;
 }

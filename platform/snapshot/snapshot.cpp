@@ -37,9 +37,9 @@ uint64_t get_u64le(const uint8_t* p) {
     return v;
 }
 
-// Context block offsets. Bytes 68-72 and 82-88 are reserved: written as 0,
-// ignored when read. Byte 28 was reserved too, so older files load with the
-// timer steady.
+// Context block offsets. Bytes 70-72 and 82-88 are reserved: written as 0,
+// ignored when read. Bytes 28 and 68-69 were reserved too, so older files load
+// with the timer steady and no serial transfer in progress.
 enum : size_t {
     CB_REGISTERS = 0,  // f a c b e d l h
     CB_SP = 8,
@@ -61,6 +61,7 @@ enum : size_t {
     CB_RTC_LIVE = 57,
     CB_RTC_LATCHED = 62,
     CB_RTC_LATCH_STATE = 67,
+    CB_SERIAL_LEFT = 68,  // cycles until the serial transfer in progress completes, 0 for none
     CB_RTC_ACCUMULATOR = 73,
     CB_RTC_RUNNING = 81,
     CB_SPARE_STATE = 89,
@@ -172,6 +173,7 @@ void snapshot_put_context_block(const GBContext* c, uint8_t out[SNAPSHOT_CONTEXT
     put_u16le(out + CB_DIV, c->div_counter);
     put_bytes(out + CB_RTC_LIVE, clock_bytes(c));  // live five, then the latched five
     out[CB_RTC_LATCH_STATE] = c->rtc_latch_state;
+    put_u16le(out + CB_SERIAL_LEFT, uint16_t(gb_serial_cycles_left(c)));
     put_u64le(out + CB_RTC_ACCUMULATOR, c->rtc_cycle_accumulator);
     out[CB_RTC_RUNNING] = c->rtc_running;
     out[CB_SPARE_STATE] = c->spare_state;
@@ -199,6 +201,9 @@ void snapshot_get_context_block(GBContext* c, const uint8_t in[SNAPSHOT_CONTEXT_
     c->div_counter = get_u16le(in + CB_DIV);
     get_bytes(in + CB_RTC_LIVE, clock_bytes(c));
     c->rtc_latch_state = in[CB_RTC_LATCH_STATE];
+    const uint16_t serial_left = get_u16le(in + CB_SERIAL_LEFT);
+    c->serial_active = serial_left != 0;
+    c->serial_end = c->cycles + serial_left;
     c->rtc_cycle_accumulator = get_u64le(in + CB_RTC_ACCUMULATOR);
     c->rtc_running = in[CB_RTC_RUNNING];
     c->spare_state = in[CB_SPARE_STATE];
@@ -313,6 +318,9 @@ void snapshot_apply(GBContext* ctx, const SlotHeader& h, const uint8_t* payload)
     if (ram) std::memcpy(ctx->eram, payload + SNAPSHOT_ERAM_OFFSET, size_t(ram));
     std::memcpy(static_cast<void*>(ctx->ppu), payload + ppu_offset(ram), SNAPSHOT_PPU_SIZE);
     gb_audio_snapshot_read(ctx->audio, payload + audio_offset(ram), h.audio_size);
+    // A transfer goes on only as SC shows it; a file without its progress
+    // starts it over.
+    gb_serial_resume(ctx, gb_serial_cycles_left(ctx));
     ctx->crashed = 0;
     // The derived device bookkeeping belongs to the replaced state.
     ctx->audio_pending = 0;

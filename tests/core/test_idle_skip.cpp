@@ -53,7 +53,8 @@ std::vector<uint8_t> pattern_rom(std::initializer_list<uint8_t> pattern, uint16_
     put_code(rom, SCROLL_HANDLER, {0xF5, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0, 0x43, 0xF1, 0xD9});
     // PUSH AF; LD A,1; LDH (0x80),A; POP AF; JP scroll handler
     put_code(rom, FLAG_HANDLER, {0xF5, 0x3E, 0x01, 0xE0, 0x80, 0xF1, 0xC3, 0x00, 0x03});
-    // PUSH AF; LD A,0x81; LDH (SC),A (a serial transfer: its interrupt at once); POP AF; JP scroll handler
+    // PUSH AF; LD A,0x81; LDH (SC),A (the next serial transfer, its interrupt 4096 cycles later); POP AF;
+    // JP scroll handler
     put_code(rom, SERIAL_START_HANDLER, {0xF5, 0x3E, 0x81, 0xE0, 0x02, 0xF1, 0xC3, 0x00, 0x03});
     put_code(rom, PATTERN, pattern);
     return rom;
@@ -132,68 +133,87 @@ void expect_same(const Outcome& on, const Outcome& off) {
     EXPECT_EQ(on.instructions, off.instructions);
 }
 
+// How much idle time a pattern lets the skip jump over.
+enum class Skips {
+    never,   // nothing may be skipped
+    rarely,  // each look would gain too little to pay for itself
+    much,    // a good part of the time
+};
+
 struct Pattern {
     const char* name;
     std::vector<uint8_t> rom;
-    bool skipped;  // whether any idle time may be skipped at all
+    Skips skips;
     bool joypad = false;
 };
 
 std::vector<Pattern> patterns() {
     return {
         // EI; HALT; JR -3 with each interrupt source.
-        {"halt_vblank", pattern_rom({0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}), true},
+        {"halt_vblank", pattern_rom({0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}), Skips::much},
         {"halt_stat_hblank", pattern_rom({0x3E, 0x08, 0xE0, 0x41, 0x3E, 0x02, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}),
-         true},
+         Skips::much},
         {"halt_stat_lyc", pattern_rom({0x3E, 0x40, 0xE0, 0x41, 0x3E, 0x50, 0xE0, 0x45, 0x3E, 0x02, 0xE0, 0xFF, 0xFB,
                                        0x76, 0x18, 0xFD}),
-         true},
-        {"halt_timer", pattern_rom({0x3E, 0x05, 0xE0, 0x07, 0x3E, 0x04, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}), true},
-        {"halt_serial", pattern_rom({0x3E, 0x09, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}, SERIAL_START_HANDLER), true},
-        {"halt_joypad", pattern_rom({0x3E, 0x10, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}), true, true},
+         Skips::much},
+        {"halt_timer", pattern_rom({0x3E, 0x05, 0xE0, 0x07, 0x3E, 0x04, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}),
+         Skips::much},
+        {"halt_serial", pattern_rom({0x3E, 0x09, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}, SERIAL_START_HANDLER),
+         Skips::much},
+        {"halt_joypad", pattern_rom({0x3E, 0x10, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}), Skips::much, true},
         // DI; HALT wakes without a handler: scroll, clear IF, halt again.
         {"halt_ime_off", pattern_rom({0x3E, 0x01, 0xE0, 0xFF, 0xF3, 0x76, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0, 0x43,
                                       0xAF, 0xE0, 0x0F, 0x18, 0xF3}),
-         true},
+         Skips::much},
         // KEY1 = 1; STOP: double speed, then the timer and HALT.
         {"halt_timer_double_speed", pattern_rom({0x3E, 0x01, 0xE0, 0x4D, 0x10, 0x00, 0x3E, 0x06, 0xE0, 0x07, 0x3E,
                                                  0x05, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD}),
-         true},
+         Skips::much},
         // EI; JR -2 while the VBlank handler scrolls.
-        {"jr_to_self", pattern_rom({0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0x18, 0xFE}), true},
+        {"jr_to_self", pattern_rom({0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0x18, 0xFE}), Skips::much},
         // LCD off, JR -2: frames end after a frame's worth of time.
-        {"jr_to_self_lcd_off", pattern_rom({0xAF, 0xE0, 0x40, 0x18, 0xFE}), true},
+        {"jr_to_self_lcd_off", pattern_rom({0xAF, 0xE0, 0x40, 0x18, 0xFE}), Skips::much},
         // Wait for LY = 144, scroll, wait for LY to move on.
         {"poll_ly", pattern_rom({0xF0, 0x44, 0xFE, 0x90, 0x20, 0xFA, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0, 0x43, 0xF0,
                                  0x44, 0xFE, 0x90, 0x28, 0xFA, 0x18, 0xEB}),
-         true},
+         Skips::much},
         // Wait for the byte the VBlank handler sets, clear it, scroll.
         {"poll_vblank_flag", pattern_rom({0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0xF0, 0x80, 0xA7, 0x28, 0xFB, 0xAF, 0xE0, 0x80,
                                           0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0, 0x43, 0x18, 0xEF},
                                          FLAG_HANDLER),
-         true},
+         Skips::much},
         // The same, keeping LY in B on each pass; B is stored after the wait,
         // so a pass resumed in its middle must have the registers it had there.
         {"poll_vblank_flag_keeping_ly", pattern_rom({0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0xF0, 0x44, 0x47, 0xF0, 0x80, 0xA7,
                                                      0x28, 0xF8, 0xAF, 0xE0, 0x80, 0x78, 0xE0, 0x83, 0x18, 0xF0},
                                                     FLAG_HANDLER),
-         true},
-        // Wait for STAT mode 1, scroll, wait for it to end.
+         Skips::much},
+        // Wait for STAT mode 1, scroll, wait for it to end. The mode changes
+        // every 80 to 204 cycles, too soon for a skip to pay.
         {"poll_stat", pattern_rom({0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x20, 0xF8, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0,
                                    0x43, 0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x28, 0xF8, 0x18, 0xE7}),
-         true},
+         Skips::rarely},
         // Timer every 16 cycles from TMA 0xF0 (an overflow every 256), IME
         // off: wait for its IF bit, clear it, scroll. The bit comes one
         // M-cycle after each overflow.
         {"poll_timer_flag", pattern_rom({0x3E, 0x05, 0xE0, 0x07, 0x3E, 0xF0, 0xE0, 0x06, 0xAF, 0xE0, 0x0F, 0xF0, 0x0F,
                                          0xE6, 0x04, 0x28, 0xFA, 0xAF, 0xE0, 0x0F, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0,
                                          0x43, 0x18, 0xEE}),
-         true},
+         Skips::much},
+        // Start a serial transfer, wait for SC bit 7 to clear, scroll, start
+        // the next.
+        {"poll_serial", pattern_rom({0x3E, 0x81, 0xE0, 0x02, 0xF0, 0x02, 0xE6, 0x80, 0x20, 0xFA, 0xF0, 0x81, 0x3C,
+                                     0xE0, 0x81, 0xE0, 0x43, 0x18, 0xEB}),
+         Skips::much},
+        // Count BC down from 0x400 and start again: never a wait.
+        {"delay_loop", pattern_rom({0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0x01, 0x00, 0x04, 0x0B, 0x78, 0xB1, 0x20, 0xFB,
+                                    0x18, 0xF6}),
+         Skips::never},
         // Wait for DIV = 0x80: the divider changes every cycle, so nothing
         // may be skipped.
         {"poll_divider", pattern_rom({0xF0, 0x04, 0xFE, 0x80, 0x20, 0xFA, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0, 0x43,
                                       0xF0, 0x04, 0xFE, 0x80, 0x28, 0xFA, 0x18, 0xEB}),
-         false},
+         Skips::never},
     };
 }
 
@@ -212,10 +232,13 @@ TEST(IdleSkip, WaitingPatternsGiveTheSameMachineWithSkippingOnAndOff) {
         const Outcome off = run(p.rom, false, 60, p.joypad);
         expect_same(on, off);
         EXPECT_EQ(off.skipped, 0u);
-        if (p.skipped)
+        switch (p.skips) {
+        case Skips::never: EXPECT_EQ(on.skipped, 0u); break;
+        case Skips::rarely: EXPECT_LT(on.skipped, 60u * 70224 / 8); break;
+        case Skips::much:
             EXPECT_GT(on.skipped, 60u * 70224 / 8) << "a good part of the time should have been skipped";
-        else
-            EXPECT_EQ(on.skipped, 0u);
+            break;
+        }
         EXPECT_GT(on.samples.size(), 60u * 700 * 2);
         // The program really runs: the picture moves (the LCD-off one has none).
         if (std::string(p.name) != "jr_to_self_lcd_off") {

@@ -191,19 +191,23 @@ TEST(Interpreter, CallsAndReturnsCostTheirTakenTimes) {
     }
 }
 
-TEST(Interpreter, OamDmaRoutineInHighRamReturnsAtOnce) {
+TEST(Interpreter, OamDmaRoutineInHighRamRunsItsWaitAndReturns) {
     auto rom = make_rom();
     put_code(rom, 0x100, {0xCD, 0x80, 0xFF, 0x18, 0xFE});  // CALL FF80
     TestMachine m(rom);
+    // LDH ($46),A; LD A,$28; DEC A; JR NZ,-3; RET
     const uint8_t routine[] = {0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9};
     for (int i = 0; i < 8; ++i) gb_write8(m.ctx, uint16_t(0xFF80 + i), routine[i]);
     for (int i = 0; i < 160; ++i) m->wram[0x100 + i] = uint8_t(i + 1);
     m->a = 0xC1;
-    gb_step(m.ctx);  // CALL
-    gb_step(m.ctx);  // the shortcut
+    const uint32_t start = m->cycles;
+    for (int blocks = 0; blocks < 100 && m->pc != 0x103; ++blocks) gb_step(m.ctx);
     EXPECT_EQ(m->pc, 0x103);
+    EXPECT_EQ(m->a, 0);
     EXPECT_EQ(m->oam[0], 1);
     EXPECT_EQ(m->oam[159], 160);
+    // The wait loop's time passes, as long as the console's transfer (640 cycles).
+    EXPECT_EQ(m->cycles - start, 24u + 12 + 8 + 40 * 4 + 39 * 12 + 8 + 16);
 }
 
 TEST(Interpreter, UnusedOpcodeIsReportedAndSkipped) {

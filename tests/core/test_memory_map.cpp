@@ -235,18 +235,6 @@ TEST(MemoryMap, DivWriteCanTickTheTimer) {
     EXPECT_EQ(gb_read8(m.ctx, 0xFF05), 0x11);
 }
 
-TEST(MemoryMap, SerialWithoutAPartnerShiftsInFF) {
-    TestMachine m(make_rom());
-    m->io[IO_IF] = 0;
-    gb_write8(m.ctx, 0xFF01, 0x41);
-    gb_write8(m.ctx, 0xFF02, 0x81);
-    EXPECT_EQ(gb_read8(m.ctx, 0xFF01), 0xFF);
-    EXPECT_EQ(gb_read8(m.ctx, 0xFF02), 0x01);
-    EXPECT_EQ(m->io[IO_IF], 0x08);
-    gb_write8(m.ctx, 0xFF02, 0x80);  // external clock: waits
-    EXPECT_EQ(gb_read8(m.ctx, 0xFF02), 0x80);
-}
-
 TEST(MemoryMap, SixteenBitAccessesAreLittleEndianAndWrap) {
     TestMachine m(make_rom());
     gb_write16(m.ctx, 0xC000, 0xBEEF);
