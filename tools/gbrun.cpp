@@ -10,7 +10,7 @@
 #include "gui/asset_viewer/asset_pictures.h"
 #include "platform/extra_items/extra_item_settings.h"
 #include "platform/extra_items/extra_items.h"
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 #include "trace/hwtrace.h"
 
 #include <chrono>

@@ -14,6 +14,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -84,9 +87,11 @@ Outcome run(const std::vector<uint8_t>& rom, bool skip, int frames, bool joypad 
     TestMachine m(rom, &cb);
     for (int i = 0; i < 0x2000; ++i) m->vram[i] = uint8_t(i * 13 + 5);
     if (prepare) prepare(m.ctx);
-    // CTest runs the tests of this file side by side: one trace file each.
-    const std::string trace_path =
-        ::testing::TempDir() + "idle_skip_trace_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    // CTest runs the tests of this file side by side, and other build trees
+    // may run them at the same time: one trace file per test and process.
+    const std::string trace_path = ::testing::TempDir() + "idle_skip_trace_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                   std::to_string(getpid()) + ".txt";
     hwtrace_init(trace_path.c_str());
     vexl_skip_idle = skip;
     const uint64_t instructions = vexl_instruction_count;
@@ -105,6 +110,7 @@ Outcome run(const std::vector<uint8_t>& rom, bool skip, int frames, bool joypad 
         size_t got;
         while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) o.trace.append(buffer, got);
         std::fclose(f);
+        std::remove(trace_path.c_str());
     }
     o.instructions = vexl_instruction_count - instructions;
     o.skipped = vexl_idle_skipped_cycles - skipped;
@@ -193,10 +199,10 @@ std::vector<Pattern> patterns() {
         {"poll_stat", pattern_rom({0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x20, 0xF8, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0,
                                    0x43, 0xF0, 0x41, 0xE6, 0x03, 0xFE, 0x01, 0x28, 0xF8, 0x18, 0xE7}),
          Skips::rarely},
-        // Timer every 16 cycles from TMA 0xF0 (an overflow every 256), IME
+        // Timer every 16 cycles from TMA 0 (an overflow every 4096), IME
         // off: wait for its IF bit, clear it, scroll. The bit comes one
         // M-cycle after each overflow.
-        {"poll_timer_flag", pattern_rom({0x3E, 0x05, 0xE0, 0x07, 0x3E, 0xF0, 0xE0, 0x06, 0xAF, 0xE0, 0x0F, 0xF0, 0x0F,
+        {"poll_timer_flag", pattern_rom({0x3E, 0x05, 0xE0, 0x07, 0x3E, 0x00, 0xE0, 0x06, 0xAF, 0xE0, 0x0F, 0xF0, 0x0F,
                                          0xE6, 0x04, 0x28, 0xFA, 0xAF, 0xE0, 0x0F, 0xF0, 0x81, 0x3C, 0xE0, 0x81, 0xE0,
                                          0x43, 0x18, 0xEE}),
          Skips::much},

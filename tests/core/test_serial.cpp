@@ -3,7 +3,7 @@
 // interrupt is requested; an external-clock transfer waits for a partner that
 // never comes; a save state keeps a transfer's progress.
 #include "core/vexl.h"
-#include "platform/snapshot.h"
+#include "platform/snapshot/snapshot.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
