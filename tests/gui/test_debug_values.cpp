@@ -1,6 +1,7 @@
 // The Debug window's text, memory inspector rules, game values and cheats.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,13 +64,32 @@ TEST(DebugText, RegistersAndIoRegisters) {
     c.a = 0x12, c.f = 0xB0, c.b = 0x34, c.c = 0x56, c.d = 0x78, c.e = 0x9A, c.h = 0xBC, c.l = 0xDE;
     c.sp = 0xFFFE, c.pc = 0x0150, c.rom_bank = 0x3F;
     c.flag_z = 1, c.flag_n = 0, c.flag_h = 1, c.flag_c = 0, c.ime = 1, c.halted = 0, c.cycles = 4000000000u;
-    EXPECT_EQ(debug_cpu_lines(c), (Lines{"AF=12B0  BC=3456  DE=789A  HL=BCDE", "SP=FFFE  PC=0150  Bank=63",
+    EXPECT_EQ(debug_cpu_lines(c), (Lines{"AF=12A0  BC=3456  DE=789A  HL=BCDE", "SP=FFFE  PC=0150  Bank=63",
                                          "Flags: Z=1 N=0 H=1 C=0  IME=1", "Halted=0  Cycles=4000000000"}));
     for (uint32_t i = 0; i < GB_IO_SIZE; ++i) m.io[i] = uint8_t(i);
     EXPECT_EQ(debug_io_lines(c), (Lines{"LCDC=40 STAT=41 SCY=42 SCX=43 LY=44", "BGP=47  OBP0=48 OBP1=49 WY=4A  WX=4B",
                                         "IE=80   IF=0F   JOYP=00", "VBK=4F  SVBK=70 KEY1=4D"}));
     c.io = nullptr;
     EXPECT_TRUE(debug_io_lines(c).empty());
+}
+
+// F is composed from the live flags: the packed byte in the context is only
+// refreshed by PUSH AF, so a stale one must not show.
+TEST(DebugText, AfShowsTheLiveFlagsWhateverThePackedByteHolds) {
+    GBContext c{};
+    c.a = 0x5A;
+    for (int flags = 0; flags < 16; ++flags) {
+        c.flag_z = (flags >> 3) & 1, c.flag_n = (flags >> 2) & 1, c.flag_h = (flags >> 1) & 1, c.flag_c = flags & 1;
+        for (uint8_t stale : {0x00, 0x80, 0xF0, 0x0F}) {
+            c.f = stale;
+            const Lines lines = debug_cpu_lines(c);
+            char af[16], shown[40];
+            std::snprintf(af, sizeof af, "AF=5A%02X", flags << 4);
+            std::snprintf(shown, sizeof shown, "Flags: Z=%d N=%d H=%d C=%d", c.flag_z, c.flag_n, c.flag_h, c.flag_c);
+            EXPECT_EQ(lines[0].substr(0, 7), af) << "packed F " << int(stale);
+            EXPECT_EQ(lines[2].substr(0, std::strlen(shown)), shown);
+        }
+    }
 }
 
 // A loaded Seasons file in normal play, with counts the tests can recognise.
