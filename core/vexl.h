@@ -173,6 +173,11 @@ void gb_rtc_advance_seconds(GBContext* ctx, uint64_t seconds);
 // --- Memory map -------------------------------------------------------------
 
 uint8_t gb_read8(GBContext* ctx, uint16_t addr);
+// For debuggers: the byte at `addr` under the banks mapped now, read with no
+// side effect (no device brought up to date, no game hook, no I/O action).
+// OAM shows what it holds even while the CPU is locked out of it; wave RAM
+// shows its stored bytes while channel 3 plays.
+uint8_t gb_peek8(const GBContext* ctx, uint16_t addr);
 void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value);
 uint16_t gb_read16(GBContext* ctx, uint16_t addr);
 void gb_write16(GBContext* ctx, uint16_t addr, uint16_t value);
