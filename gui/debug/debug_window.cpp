@@ -31,7 +31,7 @@ void draw_performance() {
     fps_idx = (fps_idx + 1) % FPS_HISTORY;
     // Oldest first: the ring's next slot is its oldest value.
     ImGui::PlotLines("##fps", fps_history, FPS_HISTORY, fps_idx, "FPS", 0.0f, 120.0f,
-                     ImVec2(ImGui::GetContentRegionAvail().x, 60.0f));
+                     ImVec2(ImGui::GetContentRegionAvail().x, menu_gui_scaled(60.0f)));
 }
 
 void draw_link_stats(const DebugGameValues& values) {
@@ -133,11 +133,8 @@ void draw_machine(GBContext* ctx) {
 } // namespace
 
 void menu_gui_draw_debug(GBContext* ctx) {
-    // Wide enough for a row of the memory viewer.
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float row = ImGui::CalcTextSize("0000: 00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  ................").x;
-    const float width = row + 4 * style.WindowPadding.x + 2 * style.ScrollbarSize;
-    menu_gui_first_use_window(width > 350.0f ? width : 350.0f, 500.0f);
+    // Wide enough for a row of the memory viewer in the library's font.
+    menu_gui_first_use_window(580.0f, 500.0f);
     bool open = true;
     if (ImGui::Begin("Debug", &open)) {
         if (ImGui::CollapsingHeader("Performance", ImGuiTreeNodeFlags_DefaultOpen)) draw_performance();

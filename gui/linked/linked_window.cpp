@@ -22,7 +22,7 @@ void draw_ring_choices() {
     if (ImGui::Button("Clear rings")) {
         for (bool& chosen : linked_ring_choices) chosen = false;
     }
-    ImGui::BeginChild("Linked ring choices", ImVec2(0.0f, 125.0f), true);
+    ImGui::BeginChild("Linked ring choices", ImVec2(0.0f, menu_gui_scaled(125.0f)), true);
     for (int id = 0; id < 64; ++id) {
         ImGui::PushID(id);
         ImGui::Checkbox(editor_ring_names[id], &linked_ring_choices[id]);
@@ -75,7 +75,7 @@ void draw_controls(GBContext* ctx) {
     if (ImGui::Button("Generate password")) linked_generate();
 
     ImGui::Separator();
-    ImGui::InputTextMultiline("Password", linked_text, sizeof linked_text, ImVec2(-1.0f, 85.0f));
+    ImGui::InputTextMultiline("Password", linked_text, sizeof linked_text, ImVec2(-1.0f, menu_gui_scaled(85.0f)));
     if (ImGui::Button("Copy Password")) linked_copy_password();
     ImGui::SameLine();
     if (ImGui::Button("Paste from Clipboard")) linked_paste_password();
