@@ -99,8 +99,12 @@ void outline_selected_tile(float zoom) {
 void draw_tiles_tab(const GBContext* ctx, const GBPPU* ppu) {
     ImGui::SliderInt("VRAM Bank", &g_tile_bank, 0, 1);
     ImGui::SliderInt("Palette", &g_tile_palette, 0, 7);
+    const float line_start = ImGui::GetCursorScreenPos().x, line_end = line_start + ImGui::GetContentRegionAvail().x;
     ImGui::SliderInt("Zoom", &g_tile_zoom, 1, 4);
-    ImGui::SameLine();
+    // Beside the slider when it fits there, else below it.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float box = ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize("OBJ Palette").x;
+    if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + box <= line_end) ImGui::SameLine();
     ImGui::Checkbox("OBJ Palette", &g_tile_obj_palette);
 
     render_tile_sheet(ctx, ppu, g_tile_bank, g_tile_palette, g_tile_obj_palette, g_tile_pixels);

@@ -62,6 +62,8 @@ const char* fill_label(quarnel_linked::FillScreen screen) {
 }
 
 void draw_controls(GBContext* ctx) {
+    // Fields leave room for the longest label beside them in a narrow window.
+    ImGui::PushItemWidth(-(ImGui::CalcTextSize("Child name (up to 5)").x + ImGui::GetStyle().ItemInnerSpacing.x));
     static const char* const KINDS[] = {"New linked game (20 symbols)", "Ring transfer (15 symbols)"};
     ImGui::Combo("Password type", &linked_kind, KINDS, 2);
     const bool ring = linked_kind == LINKED_KIND_RING;
@@ -95,6 +97,7 @@ void draw_controls(GBContext* ctx) {
     }
     ImGui::Separator();
     ImGui::TextWrapped("%s", linked_status.c_str());
+    ImGui::PopItemWidth();
 }
 
 }  // namespace
