@@ -80,11 +80,13 @@ void draw_memory(const GBContext* ctx) {
     }
     // Several rows at least, as many as the window has room for up to a page.
     const float row_height = ImGui::GetTextLineHeightWithSpacing();
-    const float padding = 2 * style.WindowPadding.y;
     float height = ImGui::GetContentRegionAvail().y;
-    if (height < 6 * row_height + padding) height = 6 * row_height + padding;
-    if (height > 16 * row_height + padding) height = 16 * row_height + padding;
+    if (height < 6 * row_height) height = 6 * row_height;
+    if (height > 16 * row_height) height = 16 * row_height;
+    // No padding above the rows, so that a row scrolled to is the first one.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.WindowPadding.x, 0.0f));
     ImGui::BeginChild("Memory rows", ImVec2(0.0f, height), true, ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::PopStyleVar();
     const int goto_row = goto_addr / MEMORY_ROW_BYTES;
     if (scroll_to_goto) {
         ImGui::SetScrollY(goto_row * row_height);
