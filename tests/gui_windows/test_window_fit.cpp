@@ -96,6 +96,23 @@ TEST_F(WindowFit, EveryToolWindowFitsAtEveryScale) {
     }
 }
 
+// Text twice the library's size, as a larger font at a large window scale
+// would give: the windows still fit and the list keeps its rows.
+TEST_F(WindowFit, EveryToolWindowFitsWithLargerText) {
+    for (int scale : {2, 4}) {
+        HeadlessImGui gui;
+#if IMGUI_VERSION_NUM >= 19200
+        ImGui::GetStyle().FontScaleMain = 2.0f;
+#else
+        ImGui::GetIO().FontGlobalScale = 2.0f;
+#endif
+        open_all();
+        draw(gui, scale);
+        expect_inside(scale);
+        expect_editor_list_usable(scale);
+    }
+}
+
 TEST_F(WindowFit, WindowsOpenedAtALargerScaleMoveInsideAfterItShrinks) {
     HeadlessImGui gui;
     open_all();
