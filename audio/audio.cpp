@@ -48,6 +48,10 @@ uint8_t* register_byte(GBAudio* audio, uint16_t address) {
     return reinterpret_cast<uint8_t*>(audio) + REGISTER_SLOTS[address - 0xFF10].offset;
 }
 
+const uint8_t* register_byte(const GBAudio* audio, uint16_t address) {
+    return reinterpret_cast<const uint8_t*>(audio) + REGISTER_SLOTS[address - 0xFF10].offset;
+}
+
 // Volume and step period from an NRx2 value; a period of 0 counts as 8.
 void start_envelope(uint8_t nrx2, int32_t* volume, int32_t* timer) {
     *volume = nrx2 >> 4;
@@ -161,14 +165,17 @@ void gb_audio_reset(GBAudio* audio) {
 uint8_t gb_audio_read(GBContext* ctx, uint16_t address) {
     if (!ctx || !ctx->audio || address < 0xFF10 || address > 0xFF3F) return 0xFF;
     GBAudio* a = ctx->audio;
-    if (address >= WAVE_RAM_START) {
-        // While channel 3 plays, the CPU sees the byte the channel is reading.
-        if (a->ch3_enabled) {
-            gb_audio_settle_channels(a);
-            return a->wave_ram[(a->ch3_position & 31) >> 1];
-        }
-        return a->wave_ram[address - WAVE_RAM_START];
+    // While channel 3 plays, the CPU sees the wave byte the channel is reading.
+    if (address >= WAVE_RAM_START && a->ch3_enabled) {
+        gb_audio_settle_channels(a);
+        return a->wave_ram[(a->ch3_position & 31) >> 1];
     }
+    return gb_audio_peek(a, address);
+}
+
+uint8_t gb_audio_peek(const GBAudio* a, uint16_t address) {
+    if (!a || address < 0xFF10 || address > 0xFF3F) return 0xFF;
+    if (address >= WAVE_RAM_START) return a->wave_ram[address - WAVE_RAM_START];
     if (address == NR52_ADDRESS) {
         return uint8_t((a->nr52 & 0x80) | 0x70 | a->ch1_enabled | a->ch2_enabled << 1 |
                        a->ch3_enabled << 2 | a->ch4_enabled << 3);

@@ -105,6 +105,10 @@ GBAudio* gb_audio_create();
 void gb_audio_destroy(GBAudio* audio);
 void gb_audio_reset(GBAudio* audio);
 uint8_t gb_audio_read(GBContext* ctx, uint16_t address);
+// A register (0xFF10-0xFF3F) as it stands, changing nothing: wave RAM shows
+// its stored bytes even while channel 3 plays, and no banked cycles are
+// settled. For debuggers; null reads 0xFF.
+uint8_t gb_audio_peek(const GBAudio* audio, uint16_t address);
 void gb_audio_write(GBContext* ctx, uint16_t address, uint8_t value);
 void gb_audio_step(GBContext* ctx, uint32_t cycles);
 void gb_audio_div_reset(GBAudio* audio);

@@ -346,8 +346,8 @@ int interpret_block(GBContext* ctx) {
         case 0xD5: gb_push16(ctx, gb_de(ctx)); break;
         case 0xE5: gb_push16(ctx, gb_hl(ctx)); break;
         case 0xF5:
-            ctx->f = uint8_t(ctx->flag_z << 7 | ctx->flag_n << 6 | ctx->flag_h << 5 | ctx->flag_c << 4);
-            gb_push16(ctx, uint16_t(ctx->a << 8 | ctx->f));
+            ctx->f = gb_flags(ctx);
+            gb_push16(ctx, gb_af(ctx));
             break;
         case 0xC1: gb_set_bc(ctx, gb_pop16(ctx)); break;
         case 0xD1: gb_set_de(ctx, gb_pop16(ctx)); break;

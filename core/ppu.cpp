@@ -206,7 +206,7 @@ void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     }
 }
 
-uint8_t ppu_read_register(GBPPU* ppu, uint16_t addr) {
+uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr) {
     switch (addr) {
     case 0xFF40: return ppu->lcdc;
     case 0xFF41: return uint8_t(ppu->stat | 0x80);

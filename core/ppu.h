@@ -88,7 +88,7 @@ inline void ppu_advance(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     ppu_advance_slices(ppu, ctx, dots);
 }
 
-uint8_t ppu_read_register(GBPPU* ppu, uint16_t addr);
+uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr);
 void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value);
 bool ppu_frame_ready(const GBPPU* ppu);
 void ppu_clear_frame_ready(GBPPU* ppu);

@@ -206,6 +206,11 @@ void gb_rtc_advance_seconds(GBContext* ctx, uint64_t seconds);
 void gb_joypad_changed(GBContext* ctx, uint8_t prev_dpad, uint8_t prev_buttons);
 
 uint8_t gb_read8(GBContext* ctx, uint16_t addr);
+// For debuggers: the byte at `addr` under the banks mapped now, read with no
+// side effect (no device brought up to date, no game hook, no I/O action).
+// OAM shows what it holds even while the CPU is locked out of it; wave RAM
+// shows its stored bytes while channel 3 plays.
+uint8_t gb_peek8(const GBContext* ctx, uint16_t addr);
 void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value);
 uint16_t gb_read16(GBContext* ctx, uint16_t addr);
 void gb_write16(GBContext* ctx, uint16_t addr, uint16_t value);
@@ -284,8 +289,15 @@ void gb_rst(GBContext* ctx, uint16_t vector);
 extern const uint8_t OPCODE_CYCLES[256];
 extern const uint8_t CB_OPCODE_CYCLES[256];
 
-// Register pair views.
-inline uint16_t gb_af(const GBContext* c) { return uint16_t(c->a << 8 | c->f); }
+// The F register as the CPU sees it now, composed from the live flags (Z bit
+// 7, N bit 6, H bit 5, C bit 4, the low four bits always 0); `f` itself is
+// only as fresh as the last PUSH AF or POP AF.
+inline uint8_t gb_flags(const GBContext* c) {
+    return uint8_t((c->flag_z ? 0x80 : 0) | (c->flag_n ? 0x40 : 0) | (c->flag_h ? 0x20 : 0) | (c->flag_c ? 0x10 : 0));
+}
+
+// Register pair views; AF with the live flags.
+inline uint16_t gb_af(const GBContext* c) { return uint16_t(c->a << 8 | gb_flags(c)); }
 inline uint16_t gb_bc(const GBContext* c) { return uint16_t(c->b << 8 | c->c); }
 inline uint16_t gb_de(const GBContext* c) { return uint16_t(c->d << 8 | c->e); }
 inline uint16_t gb_hl(const GBContext* c) { return uint16_t(c->h << 8 | c->l); }

@@ -7,6 +7,8 @@
 #include "core/vexl.h"
 #include "core/vexl_internal.h"
 
+#include <type_traits>
+
 uint8_t g_joypad_dpad = 0xFF;
 uint8_t g_joypad_buttons = 0xFF;
 
@@ -160,17 +162,9 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
     }
 }
 
-uint8_t read_io(GBContext* ctx, uint16_t addr) {
-    uint8_t index = uint8_t(addr - 0xFF00);
-    if (index >= 0x10 && index <= 0x3F) {
-        gb_audio_flush(ctx);
-        return gb_audio_read(ctx, addr);
-    }
-    if (index >= 0x40 && index <= 0x4B) {
-        if (!ctx->ppu) return 0xFF;
-        gb_sync_ppu(ctx);
-        return ppu_read_register(ctx->ppu, addr);
-    }
+// The I/O registers whose reads need no device brought up to date.
+uint8_t io_register(const GBContext* ctx, uint16_t addr) {
+    const uint8_t index = uint8_t(addr - 0xFF00);
     switch (index) {
     case IO_P1: {
         uint8_t p1 = ctx->io[IO_P1] | 0xCF;
@@ -187,6 +181,28 @@ uint8_t read_io(GBContext* ctx, uint16_t addr) {
     case 0x70: return ctx->wram_bank ? ctx->wram_bank : 1;
     default: return ctx->io[index];
     }
+}
+
+// An I/O read. The sound chip and the picture unit are brought up to date
+// first; a peek (a const context) reads them as they stand.
+template <class Context>
+uint8_t read_io(Context* ctx, uint16_t addr) {
+    constexpr bool peek = std::is_const_v<Context>;
+    const uint8_t index = uint8_t(addr - 0xFF00);
+    if (index >= 0x10 && index <= 0x3F) {
+        if constexpr (peek) {
+            return gb_audio_peek(ctx->audio, addr);
+        } else {
+            gb_audio_flush(ctx);
+            return gb_audio_read(ctx, addr);
+        }
+    }
+    if (index >= 0x40 && index <= 0x4B) {
+        if (!ctx->ppu) return 0xFF;
+        if constexpr (!peek) gb_sync_ppu(ctx);
+        return ppu_read_register(ctx->ppu, addr);
+    }
+    return io_register(ctx, addr);
 }
 
 // Work RAM bank 0 (0xC000-0xCFFF) with the extra-item read hook.
@@ -230,15 +246,25 @@ void gb_joypad_changed(GBContext* ctx, uint8_t prev_dpad, uint8_t prev_buttons) 
     }
 }
 
-uint8_t gb_read8(GBContext* ctx, uint16_t addr) {
-    if (ctx->oam_dma_active) {
-        // A timed OAM transfer leaves the CPU only high RAM.
-        if (addr < 0xFF80 || addr == 0xFFFF) {
-            uint8_t byte;
-            uint16_t hooked = (addr >= 0xE000 && addr < 0xFE00) ? uint16_t(addr - 0x2000) : addr;
-            if (ctx->rom_bank == 6 && sword_read_site(ctx->pc, hooked) && gb_hook_sword_read(ctx, hooked, &byte))
-                return byte;
-            return 0xFF;
+namespace {
+
+// The memory map's read side. A const context is a peek: the bytes the
+// memory holds under the banks mapped now, with no side effect at all (no
+// device brought up to date, no game hook), and OAM shown even while an OAM
+// transfer or the picture unit locks the CPU out of it.
+template <class Context>
+inline uint8_t read_byte(Context* ctx, uint16_t addr) {
+    constexpr bool peek = std::is_const_v<Context>;
+    if constexpr (!peek) {
+        if (ctx->oam_dma_active) {
+            // A timed OAM transfer leaves the CPU only high RAM.
+            if (addr < 0xFF80 || addr == 0xFFFF) {
+                uint8_t byte;
+                uint16_t hooked = (addr >= 0xE000 && addr < 0xFE00) ? uint16_t(addr - 0x2000) : addr;
+                if (ctx->rom_bank == 6 && sword_read_site(ctx->pc, hooked) && gb_hook_sword_read(ctx, hooked, &byte))
+                    return byte;
+                return 0xFF;
+            }
         }
     }
     switch (addr >> 12) {
@@ -253,24 +279,34 @@ uint8_t gb_read8(GBContext* ctx, uint16_t addr) {
     case 0xA: case 0xB:
         return gb_cartridge_ram_read(ctx, addr);
     case 0xC:
-        return read_wram0(ctx, addr);
+        if constexpr (peek) return ctx->wram[addr - 0xC000];
+        else return read_wram0(ctx, addr);
     case 0xD:
         return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
     case 0xE:
-        return read_wram0(ctx, uint16_t(addr - 0x2000));
+        if constexpr (peek) return ctx->wram[addr - 0xE000];
+        else return read_wram0(ctx, uint16_t(addr - 0x2000));
     default:
         break;
     }
     if (addr < 0xFE00) return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xF000)];
     if (addr < 0xFEA0) {
-        uint8_t mode = ctx->io[IO_STAT] & 3;
-        return mode >= 2 ? 0xFF : ctx->oam[addr - 0xFE00];
+        if constexpr (!peek) {
+            if ((ctx->io[IO_STAT] & 3) >= 2) return 0xFF;
+        }
+        return ctx->oam[addr - 0xFE00];
     }
     if (addr < 0xFF00) return 0xFF;
     if (addr < 0xFF80) return read_io(ctx, addr);
     if (addr < 0xFFFF) return ctx->hram[addr - 0xFF80];
     return ctx->io[GB_IE_INDEX];
 }
+
+} // namespace
+
+uint8_t gb_read8(GBContext* ctx, uint16_t addr) { return read_byte(ctx, addr); }
+
+uint8_t gb_peek8(const GBContext* ctx, uint16_t addr) { return read_byte(ctx, addr); }
 
 void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value) {
     if (ctx->oam_dma_active && (addr < 0xFF80 || addr == 0xFFFF)) return;

@@ -331,11 +331,9 @@ int main(int argc, char** argv) {
 
     if (!g_quiet && !g_serial.empty() && g_serial.back() != '\n') std::fputc('\n', stdout);
     int status = 0;
-    if (o.regs) {
-        uint8_t f = uint8_t(ctx->flag_z << 7 | ctx->flag_n << 6 | ctx->flag_h << 5 | ctx->flag_c << 4);
-        std::printf("AF=%04X BC=%04X DE=%04X HL=%04X SP=%04X PC=%04X\n", ctx->a << 8 | f, gb_bc(ctx), gb_de(ctx),
+    if (o.regs)
+        std::printf("AF=%04X BC=%04X DE=%04X HL=%04X SP=%04X PC=%04X\n", gb_af(ctx), gb_bc(ctx), gb_de(ctx),
                     gb_hl(ctx), ctx->sp, ctx->pc);
-    }
     const uint32_t* picture = gb_get_framebuffer(ctx);
     if (o.hash && picture) std::printf("hash: %08X\n", gb_frame_hash(picture));
     if (o.ppm && picture && !gb_write_ppm(o.ppm, picture)) {

@@ -115,9 +115,8 @@ void hwtrace_vblank(GBContext* ctx) {
                  "FB_CRC=%08X\n",
                  hwtrace_frame, oam, tmap0, tmap1, tdata, vram1, fb);
     const uint32_t wram = crc_of(ctx->wram, 0, GB_WRAM_SIZE);
-    // AF is printed with the live flags, so the packed F byte is refreshed first.
-    ctx->f = uint8_t((ctx->flag_z ? 0x80 : 0) | (ctx->flag_n ? 0x40 : 0) | (ctx->flag_h ? 0x20 : 0) |
-                     (ctx->flag_c ? 0x10 : 0));
+    // The packed F byte is refreshed from the live flags, as PUSH AF would.
+    ctx->f = gb_flags(ctx);
     std::fprintf(hwtrace_file,
                  "REGS FRAME:%u AF=%04X BC=%04X DE=%04X HL=%04X SP=%04X PC=%04X BANK=%d DIV=%04X WRAM=%08X\n",
                  hwtrace_frame, gb_af(ctx), gb_bc(ctx), gb_de(ctx), gb_hl(ctx), ctx->sp, ctx->pc, int(ctx->rom_bank),

@@ -10,6 +10,7 @@ namespace {
 int16_t g_wave_left[AUDIO_HISTORY_FRAMES];
 int16_t g_wave_right[AUDIO_HISTORY_FRAMES];
 int g_wave_pos = 0;
+int g_wave_filled = 0;  // frames of the history that hold sound, up to its size
 
 WavWriter* g_wav_file = nullptr;
 
@@ -28,6 +29,7 @@ void asset_viewer_push_audio(int16_t left, int16_t right) {
     g_wave_left[g_wave_pos] = left;
     g_wave_right[g_wave_pos] = right;
     g_wave_pos = (g_wave_pos + 1) % AUDIO_HISTORY_FRAMES;
+    if (g_wave_filled < AUDIO_HISTORY_FRAMES) ++g_wave_filled;
     if (!g_wav_file) return;
     bool ok = wav_writer_add(g_wav_file, left, right);
     if (ok && wav_writer_frames(g_wav_file) % RECORDING_RATE == 0) ok = wav_writer_sync(g_wav_file);
@@ -38,6 +40,16 @@ void asset_audio_history(int i, int16_t* left, int16_t* right) {
     const int slot = (g_wave_pos + i) % AUDIO_HISTORY_FRAMES;
     *left = g_wave_left[slot];
     *right = g_wave_right[slot];
+}
+
+int asset_audio_history_frames() { return g_wave_filled; }
+
+std::string asset_audio_heading(int frames) {
+    if (frames <= 0) return "Audio Waveform (no sound yet)";
+    const int ms = int((uint64_t(frames) * 1000 + RECORDING_RATE / 2) / RECORDING_RATE);
+    char text[64];
+    std::snprintf(text, sizeof text, "Audio Waveform (last %d ms)", ms > 0 ? ms : 1);
+    return text;
 }
 
 bool asset_recording_start(const char* path) {

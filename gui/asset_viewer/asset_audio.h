@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int AUDIO_HISTORY_FRAMES = 2048;
 // The rate the recording's header states: the audio device's.
@@ -19,6 +20,11 @@ void asset_viewer_push_audio(int16_t left, int16_t right);
 
 // Frame i of the history, 0 the oldest.
 void asset_audio_history(int i, int16_t* left, int16_t* right);
+// Frames of the history that hold sound: 0 at start, then up to its size.
+int asset_audio_history_frames();
+// The plots' heading with the span of sound `frames` of history hold:
+// "Audio Waveform (last 46 ms)", or "Audio Waveform (no sound yet)".
+std::string asset_audio_heading(int frames);
 
 // Opens `path` (replacing it) and starts recording. False, with nothing
 // logged and no recording, when the file cannot be created.

@@ -47,10 +47,10 @@ bool binding_button(const char* text, const char* id_format, int row) {
 
 void draw_keyboard_table() {
     if (!ImGui::BeginTable("kb_table", 4, ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp)) return;
-    ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, 60.0f);
+    ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, menu_gui_scaled(60.0f));
     ImGui::TableSetupColumn("Key 1", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("Key 2", ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn("##clear", ImGuiTableColumnFlags_WidthFixed, 20.0f);
+    ImGui::TableSetupColumn("##clear", ImGuiTableColumnFlags_WidthFixed, menu_gui_scaled(20.0f));
     ImGui::TableHeadersRow();
     for (int row = 0; row < MENU_GB_BUTTONS; ++row) {
         ImGui::TableNextRow();
@@ -79,11 +79,11 @@ void draw_gamepad_table() {
         ImGui::TextDisabled("No gamepad detected");
 
     if (!ImGui::BeginTable("gp_table", 5, ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp)) return;
-    ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, 60.0f);
+    ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, menu_gui_scaled(60.0f));
     ImGui::TableSetupColumn("Pad Btn 1", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("Pad Btn 2", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("Axis", ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn("##clear", ImGuiTableColumnFlags_WidthFixed, 20.0f);
+    ImGui::TableSetupColumn("##clear", ImGuiTableColumnFlags_WidthFixed, menu_gui_scaled(20.0f));
     ImGui::TableHeadersRow();
     for (int row = 0; row < MENU_GB_BUTTONS; ++row) {
         const MenuPadBind& bind = g_pad_binds[row];

@@ -65,17 +65,6 @@ std::string format(const char* fmt, ...) {
     return text;
 }
 
-// "%04X: %02X %02X %02X %02X  %02X %02X %02X %02X"; cells without a byte
-// show "--".
-std::string row(int32_t addr, const uint8_t* bytes, int available) {
-    std::string text = format("%04X:", unsigned(addr));
-    for (int k = 0; k < 8; ++k) {
-        text += k == 4 ? "  " : " ";
-        text += k < available ? format("%02X", bytes[k]) : "--";
-    }
-    return text;
-}
-
 } // namespace
 
 OracleGame debug_game(const GBContext* ctx) {
@@ -190,26 +179,22 @@ std::vector<std::string> debug_io_lines(const GBContext& c) {
     };
 }
 
-InspectRange debug_inspect_range(int32_t addr) {
-    if (addr >= 0xC000 && addr <= 0xDFEF) return InspectRange::work_ram;
-    if (addr >= 0xFF00 && addr <= 0xFF7F) return InspectRange::io;
-    return InspectRange::outside;
+bool debug_memory_readable(const GBContext* ctx) {
+    return ctx && ctx->wram && ctx->vram && ctx->oam && ctx->hram && ctx->io;
 }
 
-std::vector<std::string> debug_inspect_rows(const GBContext* ctx, int32_t addr) {
-    switch (debug_inspect_range(addr)) {
-    case InspectRange::work_ram: {
-        static const uint8_t ZEROS[16] = {};
-        const uint8_t* bytes = ctx && ctx->wram ? ctx->wram + (addr - 0xC000) : ZEROS;
-        return {row(addr, bytes, 8), row(addr + 8, bytes + 8, 8)};
+std::string debug_memory_row(const GBContext* ctx, int row) {
+    const int base = (row & (MEMORY_ROWS - 1)) * MEMORY_ROW_BYTES;
+    char text[8 + MEMORY_ROW_BYTES * 4];
+    char* hex = text + std::snprintf(text, sizeof text, "%04X:", unsigned(base));
+    char chars[MEMORY_ROW_BYTES + 1];
+    for (int k = 0; k < MEMORY_ROW_BYTES; ++k) {
+        const uint8_t b = gb_peek8(ctx, uint16_t(base + k));
+        hex += std::snprintf(hex, 5, k == MEMORY_ROW_BYTES / 2 ? "  %02X" : " %02X", b);
+        chars[k] = b >= 0x20 && b < 0x7F ? char(b) : '.';
     }
-    case InspectRange::io: {
-        if (!ctx || !ctx->io) return {};
-        const int index = addr - 0xFF00;
-        const int available = int(GB_IO_SIZE) - index;
-        return {row(addr, ctx->io + index, available < 8 ? available : 8)};
-    }
-    case InspectRange::outside: break;
-    }
-    return {};
+    chars[MEMORY_ROW_BYTES] = '\0';
+    return std::string(text) + "  " + chars;
 }
+
+int32_t debug_memory_clamp(int32_t addr) { return addr < 0 ? 0 : addr > 0xFFFF ? 0xFFFF : addr; }

@@ -57,11 +57,16 @@ std::vector<std::string> debug_cpu_lines(const GBContext& ctx);
 // The I/O register summary; empty without an I/O array.
 std::vector<std::string> debug_io_lines(const GBContext& ctx);
 
-// Memory inspector. Work RAM addresses 0xC000-0xDFEF show two rows of eight
-// bytes (0xD000 up read bank 1, whatever the game has mapped; zeros without
-// work RAM). 0xFF00-0xFF7F show one row of the I/O array; cells past its end
-// show "--" and nothing beyond it is read. Any other address is outside.
-enum class InspectRange { work_ram, io, outside };
-InspectRange debug_inspect_range(int32_t addr);
-// The rows for `addr`; none when it is outside or there is no I/O array.
-std::vector<std::string> debug_inspect_rows(const GBContext* ctx, int32_t addr);
+// The memory viewer: the whole address space as it is mapped now, 16 bytes
+// a row, read through the core's side-effect-free peek (no I/O register
+// acts on being read, no device is brought up to date).
+constexpr int MEMORY_ROW_BYTES = 16;
+constexpr int MEMORY_ROWS = 0x10000 / MEMORY_ROW_BYTES;
+// Whether the machine has every buffer the viewer reads.
+bool debug_memory_readable(const GBContext* ctx);
+// Row `row` (0..MEMORY_ROWS - 1): "C000: 00 01 .. 07  08 .. 0F  ABCD...."
+// with the bytes in hexadecimal, then as characters (printable ASCII, "."
+// for the rest). Call only when debug_memory_readable.
+std::string debug_memory_row(const GBContext* ctx, int row);
+// A typed "go to" address brought into 0x0000-0xFFFF.
+int32_t debug_memory_clamp(int32_t addr);

@@ -69,7 +69,7 @@ void equipment_tab(const ItemEditorGame& game, const ItemEditorWindow& win, Draf
         ImGui::PushID(i);
         if (ImGui::Checkbox(item.label, &d.owned[i]) && d.owned[i]) item_ticked(game, d, i, win.power_on_tick);
         if (d.owned[i] && item.level_addr) {
-            ImGui::SetNextItemWidth(200.0f);
+            ImGui::SetNextItemWidth(menu_gui_scaled(200.0f));
             if (ImGui::BeginCombo("Upgrade", editor_item_level_label(game, i, d.level[i]))) {
                 for (int level = 1; level <= item.max_level; ++level) {
                     if (ImGui::Selectable(item.levels[level], d.level[i] == level)) d.level[i] = level;
@@ -78,7 +78,7 @@ void equipment_tab(const ItemEditorGame& game, const ItemEditorWindow& win, Draf
             }
         }
         if (d.owned[i] && item.id == ITEM_BOMBS) {
-            ImGui::SetNextItemWidth(200.0f);
+            ImGui::SetNextItemWidth(menu_gui_scaled(200.0f));
             bomb_capacity_combo("Carrying capacity", d);
         }
         ImGui::PopID();
@@ -91,7 +91,7 @@ void equipment_tab(const ItemEditorGame& game, const ItemEditorWindow& win, Draf
 
 template <class Draft>
 void resources_tab(const ItemEditorGame& game, const ItemEditorWindow& win, Draft& d) {
-    ImGui::SetNextItemWidth(190.0f);
+    ImGui::SetNextItemWidth(menu_gui_scaled(190.0f));
     if (ImGui::InputInt("Rupees (0-999)", &d.rupees, 1, 100)) d.rupees = d.rupees < 0 ? 0 : d.rupees > 999 ? 999 : d.rupees;
     if (ImGui::Button("999 rupees")) d.rupees = 999;
     ImGui::Separator();
@@ -140,7 +140,7 @@ void rings_tab(Draft& d) {
     ImGui::TextWrapped("Choose Absent, Unappraised, or Collected for each ring.");
     for (int id = 0; id < RING_COUNT; ++id) {
         ImGui::PushID(id);
-        ImGui::SetNextItemWidth(125.0f);
+        ImGui::SetNextItemWidth(menu_gui_scaled(125.0f));
         int chosen;
         if (label_combo(editor_ring_names[id], RING_STATE_LABELS, 3, d.ring_state[id], &chosen)) {
             d.ring_state[id] = chosen;
@@ -187,7 +187,7 @@ void ring_box_tab(Draft& d) {
 
 template <class Draft>
 void trading_tab(const ItemEditorGame& game, Draft& d) {
-    ImGui::SetNextItemWidth(215.0f);
+    ImGui::SetNextItemWidth(menu_gui_scaled(215.0f));
     int chosen;
     if (label_combo("Carried item", game.trade_names, TRADE_CHOICES, d.trade_item, &chosen)) d.trade_item = chosen;
     ImGui::TextWrapped("Changes the trading item you carry. Completed trades and other story events are kept.");
@@ -200,7 +200,7 @@ void action_row(const ItemEditorGame& game, GBContext* ctx, ItemEditorState<Draf
     if (ImGui::Button("Reset draft")) reset_item_draft(game, ctx, s.draft, s.message, EDITOR_MESSAGE_SIZE);
     if (ImGui::Button("Restore before last edit")) ImGui::OpenPopup("Restore editor backup?");
     if (ImGui::BeginPopupModal("Restore editor backup?", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 340.0f);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + menu_gui_scaled(340.0f));
         ImGui::TextWrapped("Return the entire game to the restore point made before the last Apply?");
         ImGui::PopTextWrapPos();
         if (ImGui::Button("Restore")) {
@@ -212,6 +212,17 @@ void action_row(const ItemEditorGame& game, GBContext* ctx, ItemEditorState<Draf
         ImGui::EndPopup();
     }
     ImGui::TextWrapped("%s", s.message);
+}
+
+// The tabs' region takes the window's height above the action row and two
+// lines of status text, and never less than the tab bar and several rows of
+// controls: where the window is smaller the whole window scrolls.
+inline float choices_height() {
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const float below = 2 * row + 2 * ImGui::GetTextLineHeightWithSpacing();
+    const float least = 6 * row + 2 * ImGui::GetStyle().WindowPadding.y;  // the tab bar and five rows
+    const float height = ImGui::GetContentRegionAvail().y - below;
+    return height > least ? height : least;
 }
 
 } // namespace item_editor_window
@@ -234,7 +245,7 @@ void draw_item_editor(const ItemEditorGame& game, const ItemEditorWindow& win, G
                 s.draft_ready = true;
             }
             Draft& d = s.draft;
-            ImGui::BeginChild("Editor choices", ImVec2(0.0f, -105.0f), true);
+            ImGui::BeginChild("Editor choices", ImVec2(0.0f, choices_height()), true);
             if (ImGui::BeginTabBar("Editor tabs")) {
                 if (ImGui::BeginTabItem("Equipment")) equipment_tab(game, win, d), ImGui::EndTabItem();
                 if (ImGui::BeginTabItem("Resources")) resources_tab(game, win, d), ImGui::EndTabItem();

@@ -22,7 +22,7 @@ void draw_ring_choices() {
     if (ImGui::Button("Clear rings")) {
         for (bool& chosen : linked_ring_choices) chosen = false;
     }
-    ImGui::BeginChild("Linked ring choices", ImVec2(0.0f, 125.0f), true);
+    ImGui::BeginChild("Linked ring choices", ImVec2(0.0f, menu_gui_scaled(125.0f)), true);
     for (int id = 0; id < 64; ++id) {
         ImGui::PushID(id);
         ImGui::Checkbox(editor_ring_names[id], &linked_ring_choices[id]);
@@ -62,6 +62,8 @@ const char* fill_label(quarnel_linked::FillScreen screen) {
 }
 
 void draw_controls(GBContext* ctx) {
+    // Fields leave room for the longest label beside them in a narrow window.
+    ImGui::PushItemWidth(-(ImGui::CalcTextSize("Child name (up to 5)").x + ImGui::GetStyle().ItemInnerSpacing.x));
     static const char* const KINDS[] = {"New linked game (20 symbols)", "Ring transfer (15 symbols)"};
     ImGui::Combo("Password type", &linked_kind, KINDS, 2);
     const bool ring = linked_kind == LINKED_KIND_RING;
@@ -75,7 +77,7 @@ void draw_controls(GBContext* ctx) {
     if (ImGui::Button("Generate password")) linked_generate();
 
     ImGui::Separator();
-    ImGui::InputTextMultiline("Password", linked_text, sizeof linked_text, ImVec2(-1.0f, 85.0f));
+    ImGui::InputTextMultiline("Password", linked_text, sizeof linked_text, ImVec2(-1.0f, menu_gui_scaled(85.0f)));
     if (ImGui::Button("Copy Password")) linked_copy_password();
     ImGui::SameLine();
     if (ImGui::Button("Paste from Clipboard")) linked_paste_password();
@@ -95,6 +97,7 @@ void draw_controls(GBContext* ctx) {
     }
     ImGui::Separator();
     ImGui::TextWrapped("%s", linked_status.c_str());
+    ImGui::PopItemWidth();
 }
 
 }  // namespace

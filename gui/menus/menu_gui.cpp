@@ -26,6 +26,7 @@ void menu_gui_init() {
 }
 
 void menu_gui_draw(GBContext* ctx) {
+    menu_gui_fit_windows();
     if (g_menu_bar_visible) menu_gui_draw_main_bar(ctx);
     menu_gui_draw_autosaves(ctx);
     if (show_save_slots) menu_gui_draw_save_slots();

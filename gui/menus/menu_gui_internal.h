@@ -27,6 +27,15 @@ void menu_gui_draw_controller(GBContext* ctx);
 void extra_owned_selector(GBContext* ctx, const char* label, int32_t* item);
 // A menu item with a tick bound to a u8 flag, flipped when chosen.
 bool menu_gui_toggle_item(const char* label, const char* shortcut, uint8_t* flag);
-// Gives the next window its first-use size, shrunk to fit the display at
-// small window scales, and places it where it is wholly visible.
+// Gives the next window its first-use size (for the default font, scaled
+// with the font in use), shrunk to fit the display at small window scales,
+// and places it where it is wholly visible.
 void menu_gui_first_use_window(float width, float height);
+// Keeps every tool window wholly inside the main window and below the menu
+// bar, also after the window scale has changed: one larger than the room is
+// shrunk to it (its contents scroll), then moved inside. Call at the start
+// of the GUI frame, before the windows are drawn.
+void menu_gui_fit_windows();
+// A size given for the library's default 13-pixel font, scaled to the font
+// in use, so that widths and heights grow with the text.
+float menu_gui_scaled(float pixels);

@@ -16,11 +16,14 @@
 namespace {
 
 constexpr size_t DESCRIPTION_SIZE = 96;
+// Sizes for the library's default font; scaled() grows them with the text.
 const ImVec2 PREVIEW_SIZE(160.0f, 144.0f);
 const ImVec2 THUMBNAIL_SIZE(128.0f, 115.0f);
 const ImVec2 SLOT_BUTTON_SIZE(65.0f, 26.0f);
 // Modal questions wrap at this width instead of shrinking to their buttons.
 constexpr float QUESTION_WRAP = 360.0f;
+
+ImVec2 scaled(ImVec2 size) { return ImVec2(menu_gui_scaled(size.x), menu_gui_scaled(size.y)); }
 
 constexpr char REPLACE_POPUP[] = "Replace saved slot?";
 constexpr char LOAD_AUTOSAVE_POPUP[] = "Load autosave?";
@@ -40,17 +43,17 @@ void draw_slot_buttons() {
         else
             std::snprintf(label, sizeof label, "%d", n);
         ImGui::PushID(n);
-        if (ImGui::Button(label, SLOT_BUTTON_SIZE)) gb_slots_select(n);
+        if (ImGui::Button(label, scaled(SLOT_BUTTON_SIZE))) gb_slots_select(n);
         ImGui::PopID();
     }
 }
 
 void draw_slot_preview(int slot, int state) {
     if (SDL_Texture* preview = gb_slots_preview(slot)) {
-        ImGui::Image(texture_id(preview), PREVIEW_SIZE, ImVec2(0, 0), ImVec2(1, 1));
+        ImGui::Image(texture_id(preview), scaled(PREVIEW_SIZE), ImVec2(0, 0), ImVec2(1, 1));
         return;
     }
-    ImGui::BeginChild("Preview", PREVIEW_SIZE, true);
+    ImGui::BeginChild("Preview", scaled(PREVIEW_SIZE), true);
     ImGui::TextWrapped("%s", state == 0 ? "No screenshot yet" : "Preview unavailable");
     ImGui::EndChild();
 }
@@ -74,9 +77,9 @@ void draw_autosave_row(int rank, int* pending) {
     ImGui::PushID(rank);
     ImGui::BeginGroup();
     if (SDL_Texture* preview = gb_autosaves_preview(rank))
-        ImGui::Image(texture_id(preview), THUMBNAIL_SIZE, ImVec2(0, 0), ImVec2(1, 1));
+        ImGui::Image(texture_id(preview), scaled(THUMBNAIL_SIZE), ImVec2(0, 0), ImVec2(1, 1));
     else
-        ImGui::Dummy(THUMBNAIL_SIZE);
+        ImGui::Dummy(scaled(THUMBNAIL_SIZE));
     ImGui::EndGroup();
     ImGui::SameLine();
     ImGui::BeginGroup();
@@ -90,7 +93,7 @@ void draw_autosave_row(int rank, int* pending) {
 
 void draw_load_autosave_question(GBContext* ctx, int* pending) {
     if (!ImGui::BeginPopupModal(LOAD_AUTOSAVE_POPUP, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + QUESTION_WRAP);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + menu_gui_scaled(QUESTION_WRAP));
     ImGui::TextWrapped("Load autosave %d? Unsaved progress will be replaced.", *pending);
     ImGui::PopTextWrapPos();
     if (ImGui::Button("Load")) {

@@ -1,6 +1,7 @@
 // Window placement shared by the GUI's windows, and the notice shown when the
 // machine has stopped.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
@@ -24,6 +25,8 @@ void menu_gui_draw_crash_notice() {
 }
 
 void menu_gui_first_use_window(float width, float height) {
+    width = menu_gui_scaled(width);
+    height = menu_gui_scaled(height);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float margin = 8.0f;
     const float top = ImGui::GetFrameHeight() + margin;  // below the menu bar
@@ -32,4 +35,32 @@ void menu_gui_first_use_window(float width, float height) {
     ImGui::SetNextWindowSize(ImVec2(w > 100.0f ? w : 100.0f, h > 80.0f ? h : 80.0f), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(ImVec2((display.x - w) * 0.5f, top + (display.y - top - margin - h) * 0.5f),
                             ImGuiCond_FirstUseEver);
+}
+
+float menu_gui_scaled(float pixels) {
+    // The library's own font is 13 pixels high.
+    return pixels * ImGui::GetFontSize() / 13.0f;
+}
+
+void menu_gui_fit_windows() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float top = ImGui::GetFrameHeight();  // the menu bar's row
+    if (display.x <= 0.0f || display.y <= top) return;
+    const ImGuiWindowFlags not_tool = ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Popup |
+                                      ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoTitleBar;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (!window->WasActive || window->IsFallbackWindow || (window->Flags & not_tool)) continue;
+        // Larger than the room: shrink it, its contents scroll.
+        const ImVec2 full = window->SizeFull;
+        const ImVec2 fitted(full.x < display.x ? full.x : display.x, full.y < display.y - top ? full.y : display.y - top);
+        if (fitted.x != full.x || fitted.y != full.y) ImGui::SetWindowSize(window->Name, fitted);
+        // Then move it inside, below the menu bar.
+        const ImVec2 size(fitted.x, window->Collapsed ? window->Size.y : fitted.y);
+        ImVec2 pos = window->Pos;
+        if (pos.x + size.x > display.x) pos.x = display.x - size.x;
+        if (pos.y + size.y > display.y) pos.y = display.y - size.y;
+        if (pos.x < 0.0f) pos.x = 0.0f;
+        if (pos.y < top) pos.y = top;
+        if (pos.x != window->Pos.x || pos.y != window->Pos.y) ImGui::SetWindowPos(window->Name, pos);
+    }
 }

@@ -1,3 +1,4 @@
+#include "audio/audio.h"
 #include "core/cartridge.h"
 #include "core/game_hooks.h"
 #include "core/ppu.h"
@@ -319,4 +320,84 @@ TEST(MemoryMap, GameHooksFireOnlyAtTheirSites) {
     gb_set_game_hooks(nullptr);
     gb_write8(m.ctx, 0xC6A3, 200);
     EXPECT_EQ(gb_read8(m.ctx, 0xC6A3), 200);
+}
+
+namespace {
+
+// Every byte of machine state a read could change: the context record, its
+// buffers, the picture unit and the sound chip.
+std::vector<uint8_t> machine_image(const GBContext* c) {
+    std::vector<uint8_t> image;
+    auto add = [&](const void* data, size_t size) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        image.insert(image.end(), bytes, bytes + size);
+    };
+    add(c, sizeof *c);
+    add(c->wram, GB_WRAM_SIZE);
+    add(c->vram, GB_VRAM_SIZE);
+    add(c->oam, GB_OAM_SIZE);
+    add(c->hram, GB_HRAM_SIZE);
+    add(c->io, GB_IO_SIZE);
+    add(c->eram, c->eram_size);
+    add(c->ppu, sizeof *c->ppu);
+    add(c->audio, sizeof *c->audio);
+    add(&g_joypad_dpad, 1);
+    add(&g_joypad_buttons, 1);
+    return image;
+}
+
+} // namespace
+
+// A machine in mid-run, with the picture unit and the sound chip behind the
+// CPU, other banks mapped everywhere and a tone playing from wave RAM.
+TEST(MemoryMap, PeekReadsMemoryLikeTheCpuAndChangesNothing) {
+    std::vector<uint8_t> rom = make_rom({.cart_type = 0x1B, .ram_size_code = 3, .size = 1 << 20});
+    put_code(rom, 0x100, {0x3C, 0x18, 0xFD});  // INC A; JR -3: never idle
+    TestMachine m(rom);
+    for (uint32_t i = 0; i < GB_WRAM_SIZE; ++i) m->wram[i] = uint8_t(i * 5 + (i >> 12));
+    for (uint32_t i = 0; i < GB_VRAM_SIZE; ++i) m->vram[i] = uint8_t(i * 3 + (i >> 13));
+    for (uint32_t i = 0; i < GB_OAM_SIZE; ++i) m->oam[i] = uint8_t(0xA0 + i);
+    for (uint32_t i = 0; i < GB_HRAM_SIZE; ++i) m->hram[i] = uint8_t(0x40 + i);
+    for (uint64_t i = 0; i < m->eram_size; ++i) m->eram[i] = uint8_t(i * 11 + (i >> 13));
+    gb_write8(m.ctx, 0x2000, 5);     // ROM bank 5
+    gb_write8(m.ctx, 0x0000, 0x0A);  // cartridge RAM on, bank 2
+    gb_write8(m.ctx, 0x4000, 2);
+    gb_write8(m.ctx, 0xFF70, 3);     // work RAM bank 3
+    gb_write8(m.ctx, 0xFF4F, 1);     // video RAM bank 1
+    gb_write8(m.ctx, 0xFF1A, 0x80);  // channel 3 on and playing
+    gb_write8(m.ctx, 0xFF1C, 0x20);
+    gb_write8(m.ctx, 0xFF1E, 0x87);
+    gb_write8(m.ctx, 0xFF40, 0x91);  // LCD on
+    gb_run_frame(m.ctx);
+    gb_reset_frame(m.ctx);
+    m->yield_requested = 0;
+    for (int i = 0; i < 300; ++i) gb_step(m.ctx);
+    ASSERT_NE(m->ppu_cycles, m->cycles) << "the picture unit should lag behind";
+
+    const std::vector<uint8_t> before = machine_image(m.ctx);
+    uint8_t peeked[0x10000];
+    for (uint32_t a = 0; a < 0x10000; ++a) peeked[a] = gb_peek8(m.ctx, uint16_t(a));
+    EXPECT_EQ(machine_image(m.ctx), before) << "a peek of all 64 KiB changed the machine";
+
+    // Memory reads the same through the CPU's path (the I/O page aside; the
+    // item hook is idle outside its code), with OAM open to the CPU as it is
+    // outside the picture unit's OAM scan and drawing.
+    m->io[IO_STAT] &= 0xFC;
+    int differing = 0;
+    for (uint32_t a = 0; a < 0x10000; ++a) {
+        if (a >= 0xFF00 && a < 0xFF80) continue;
+        if (gb_read8(m.ctx, uint16_t(a)) != peeked[a] && differing++ < 5) ADD_FAILURE() << std::hex << a;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(peeked[0x4000], 5) << "the mapped ROM bank";
+    EXPECT_EQ(peeked[0xA001], m->eram[2 * 0x2000 + 1]);
+    EXPECT_EQ(peeked[0xD002], m->wram[3 * 0x1000 + 2]);
+    EXPECT_EQ(peeked[0x8003], m->vram[0x2000 + 3]);
+    EXPECT_EQ(peeked[0xFE05], 0xA5);
+    EXPECT_EQ(peeked[0xFF70], 3);
+
+    // The CPU's own reads of the I/O page do change it: they bring the
+    // devices up to date, which is what the peek must not do.
+    for (uint32_t a = 0xFF00; a < 0xFF80; ++a) gb_read8(m.ctx, uint16_t(a));
+    EXPECT_NE(machine_image(m.ctx), before);
 }

@@ -1,6 +1,6 @@
 // A machine's memory buffers for the game tools' tests: a 1 MiB image (any
 // content; the tests name the game with oracle_set_game_override), work RAM,
-// video RAM, high RAM, cartridge RAM and the I/O registers, every byte filled
+// video RAM, high RAM, OAM, cartridge RAM and the I/O registers, every byte filled
 // with a pattern so that a test can see exactly which bytes a tool wrote.
 #pragma once
 
@@ -19,6 +19,7 @@ struct GameMemory {
     std::vector<uint8_t> hram = pattern(GB_HRAM_SIZE, 3);
     std::vector<uint8_t> eram = pattern(0x8000, 4);
     std::vector<uint8_t> io = pattern(GB_IO_SIZE, 5);
+    std::vector<uint8_t> oam = pattern(GB_OAM_SIZE, 6);
     GBContext ctx{};
 
     GameMemory() {
@@ -30,6 +31,7 @@ struct GameMemory {
         ctx.eram = eram.data();
         ctx.eram_size = eram.size();
         ctx.io = io.data();
+        ctx.oam = oam.data();
     }
     GameMemory(const GameMemory&) = delete;
 

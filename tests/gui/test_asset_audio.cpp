@@ -147,4 +147,17 @@ TEST_F(AssetRecording, UnwritableDirectoryStaysIdleAndSilent) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// The heading says how much sound the plots hold: 2048 frames at 44100 Hz
+// are 46 ms, which a one-decimal seconds figure showed as 0.0.
+TEST(AssetAudioHeading, ShowsTheSpanOfTheHistory) {
+    const struct {
+        int frames;
+        const char* text;
+    } cases[] = {{0, "Audio Waveform (no sound yet)"}, {22, "Audio Waveform (last 1 ms)"},
+                 {441, "Audio Waveform (last 10 ms)"}, {AUDIO_HISTORY_FRAMES, "Audio Waveform (last 46 ms)"}};
+    for (const auto& c : cases) EXPECT_EQ(asset_audio_heading(c.frames), c.text) << c.frames;
+    for (int i = 0; i < AUDIO_HISTORY_FRAMES + 5; ++i) asset_viewer_push_audio(0, 0);
+    EXPECT_EQ(asset_audio_history_frames(), AUDIO_HISTORY_FRAMES) << "the span stops at the history's size";
+}
+
 }  // namespace

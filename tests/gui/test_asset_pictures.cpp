@@ -2,6 +2,8 @@
 // built in video RAM, OAM and colour RAM, and the BMP files byte for byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "core/ppu.h"
 #include "core/vexl.h"
+#include "gui/asset_viewer/asset_export.h"
 #include "gui/asset_viewer/asset_pictures.h"
 #include "tests/support/test_machine.h"
 
@@ -243,6 +246,21 @@ TEST(AssetBmp, UnwritablePathOrBadSizeWritesNothing) {
     EXPECT_FALSE(write_bmp(path.c_str(), &pixel, 0, 1));
     EXPECT_FALSE(write_bmp(path.c_str(), nullptr, 1, 1));
     EXPECT_FALSE(fs::exists(path));
+}
+
+// What the window says after an export: the file, or the file and the reason.
+TEST(AssetExport, ResultNamesTheFileAndWhyItFailed) {
+    EXPECT_EQ(asset_export_result("/home/u/player/tiles_bank0_pal0.bmp", true, 0),
+              "Saved /home/u/player/tiles_bank0_pal0.bmp");
+    EXPECT_EQ(asset_export_result("/full/disk/bg_map.bmp", false, ENOSPC),
+              "Could not write /full/disk/bg_map.bmp: No space left on device");
+    EXPECT_EQ(asset_export_result("x.bmp", false, 0), "Could not write x.bmp: the file could not be written");
+
+    const uint32_t pixel = 0;
+    errno = 0;
+    const bool written = write_bmp("/nonexistent-directory/x.bmp", &pixel, 1, 1);
+    EXPECT_EQ(asset_export_result("/nonexistent-directory/x.bmp", written, errno),
+              "Could not write /nonexistent-directory/x.bmp: No such file or directory");
 }
 
 }  // namespace

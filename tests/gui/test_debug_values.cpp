@@ -1,60 +1,46 @@
-// The Debug window's text, memory inspector rules, game values and cheats.
+// The Debug window's text, memory viewer rows, game values and cheats.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/vexl.h"
 #include "gui/debug/debug_values.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "tests/gui/game_memory_fixture.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(DebugInspector, AddressRanges) {
+TEST(DebugMemory, RowsShowTheMappedBytesInHexAndAsCharacters) {
+    std::vector<uint8_t> rom = make_rom({.cart_type = 0x19, .size = 1 << 18});
+    TestMachine m(rom);
+    std::memcpy(m->wram, "Hello,\x01world~\x7F\x80 ", 16);
+    gb_write8(m.ctx, 0x2000, 3);  // ROM bank 3 at 0x4000
+    m->io[GB_IE_INDEX] = 0x1F;
+    m->hram[GB_HRAM_SIZE - 1] = 0x41;
+    EXPECT_EQ(debug_memory_row(m.ctx, 0xC000 / 16),
+              "C000: 48 65 6C 6C 6F 2C 01 77  6F 72 6C 64 7E 7F 80 20  Hello,.world~.. ");
+    EXPECT_EQ(debug_memory_row(m.ctx, 0xE000 / 16).substr(0, 10), "E000: 48 6") << "the echo of work RAM";
+    EXPECT_EQ(debug_memory_row(m.ctx, 0x4000 / 16).substr(0, 9), "4000: 03 ") << "the mapped bank";
+    EXPECT_EQ(debug_memory_row(m.ctx, MEMORY_ROWS - 1).substr(0, 5), "FFF0:");
+    EXPECT_EQ(debug_memory_row(m.ctx, MEMORY_ROWS - 1).substr(48, 6), " 41 1F") << "high RAM's last byte, then IE";
+}
+
+TEST(DebugMemory, NeedsTheMachinesBuffersAndClampsTheGoToAddress) {
+    GBContext empty{};
+    EXPECT_FALSE(debug_memory_readable(nullptr));
+    EXPECT_FALSE(debug_memory_readable(&empty));
+    TestMachine m(make_rom());
+    EXPECT_TRUE(debug_memory_readable(m.ctx));
     const struct {
-        int32_t addr;
-        InspectRange range;
-    } cases[] = {
-        {0xC000, InspectRange::work_ram}, {0xDFEF, InspectRange::work_ram}, {0xDFF0, InspectRange::outside},
-        {0xBFFF, InspectRange::outside},  {-1, InspectRange::outside},      {-0x4000, InspectRange::outside},
-        {0xFEFF, InspectRange::outside},  {0xFF00, InspectRange::io},       {0xFF7F, InspectRange::io},
-        {0xFF80, InspectRange::outside},  {0x1C000, InspectRange::outside},
-    };
-    for (const auto& c : cases) EXPECT_EQ(debug_inspect_range(c.addr), c.range) << c.addr;
-    GameMemory m;
-    EXPECT_TRUE(debug_inspect_rows(&m.ctx, 0xDFF0).empty());
-    EXPECT_TRUE(debug_inspect_rows(&m.ctx, -16).empty());
-}
-
-TEST(DebugInspector, WorkRamShowsTwoRowsAndReadsBank1FromTheBuffer) {
-    GameMemory m;
-    for (int i = 0; i < 16; ++i) m.w(uint16_t(0xDFEF + i), 1) = uint8_t(0xA0 + i);
-    m.w(0xD000, 2) = 0x77;  // another bank mapped by the game is not shown
-    m.w(0xD000, 1) = 0x11;
-    EXPECT_EQ(debug_inspect_rows(&m.ctx, 0xDFEF),
-              (Lines{"DFEF: A0 A1 A2 A3  A4 A5 A6 A7", "DFF7: A8 A9 AA AB  AC AD AE AF"}));
-    EXPECT_EQ(debug_inspect_rows(&m.ctx, 0xD000)[0].substr(0, 8), "D000: 11");
-
-    m.ctx.wram = nullptr;
-    EXPECT_EQ(debug_inspect_rows(&m.ctx, 0xC000),
-              (Lines{"C000: 00 00 00 00  00 00 00 00", "C008: 00 00 00 00  00 00 00 00"}));
-}
-
-TEST(DebugInspector, IoRowsReadNothingPastTheArray) {
-    // The I/O array sits in a larger block whose bytes after it must not show.
-    std::vector<uint8_t> block(GB_IO_SIZE + 16, 0xEE);
-    for (uint32_t i = 0; i < GB_IO_SIZE; ++i) block[i] = uint8_t(i);
-    GBContext ctx{};
-    ctx.io = block.data();
-    EXPECT_EQ(debug_inspect_rows(&ctx, 0xFF00), Lines{"FF00: 00 01 02 03  04 05 06 07"});
-    EXPECT_EQ(debug_inspect_rows(&ctx, 0xFF79), Lines{"FF79: 79 7A 7B 7C  7D 7E 7F 80"});
-    EXPECT_EQ(debug_inspect_rows(&ctx, 0xFF7A), Lines{"FF7A: 7A 7B 7C 7D  7E 7F 80 --"});
-    EXPECT_EQ(debug_inspect_rows(&ctx, 0xFF7F), Lines{"FF7F: 7F 80 -- --  -- -- -- --"});
-    ctx.io = nullptr;
-    EXPECT_TRUE(debug_inspect_rows(&ctx, 0xFF00).empty());
+        int32_t typed, shown;
+    } cases[] = {{-5, 0}, {0, 0}, {0xC123, 0xC123}, {0xFFFF, 0xFFFF}, {0x10000, 0xFFFF}, {0x7FFFFFFF, 0xFFFF}};
+    for (const auto& c : cases) EXPECT_EQ(debug_memory_clamp(c.typed), c.shown) << c.typed;
 }
 
 TEST(DebugText, RegistersAndIoRegisters) {
@@ -63,13 +49,32 @@ TEST(DebugText, RegistersAndIoRegisters) {
     c.a = 0x12, c.f = 0xB0, c.b = 0x34, c.c = 0x56, c.d = 0x78, c.e = 0x9A, c.h = 0xBC, c.l = 0xDE;
     c.sp = 0xFFFE, c.pc = 0x0150, c.rom_bank = 0x3F;
     c.flag_z = 1, c.flag_n = 0, c.flag_h = 1, c.flag_c = 0, c.ime = 1, c.halted = 0, c.cycles = 4000000000u;
-    EXPECT_EQ(debug_cpu_lines(c), (Lines{"AF=12B0  BC=3456  DE=789A  HL=BCDE", "SP=FFFE  PC=0150  Bank=63",
+    EXPECT_EQ(debug_cpu_lines(c), (Lines{"AF=12A0  BC=3456  DE=789A  HL=BCDE", "SP=FFFE  PC=0150  Bank=63",
                                          "Flags: Z=1 N=0 H=1 C=0  IME=1", "Halted=0  Cycles=4000000000"}));
     for (uint32_t i = 0; i < GB_IO_SIZE; ++i) m.io[i] = uint8_t(i);
     EXPECT_EQ(debug_io_lines(c), (Lines{"LCDC=40 STAT=41 SCY=42 SCX=43 LY=44", "BGP=47  OBP0=48 OBP1=49 WY=4A  WX=4B",
                                         "IE=80   IF=0F   JOYP=00", "VBK=4F  SVBK=70 KEY1=4D"}));
     c.io = nullptr;
     EXPECT_TRUE(debug_io_lines(c).empty());
+}
+
+// F is composed from the live flags: the packed byte in the context is only
+// refreshed by PUSH AF, so a stale one must not show.
+TEST(DebugText, AfShowsTheLiveFlagsWhateverThePackedByteHolds) {
+    GBContext c{};
+    c.a = 0x5A;
+    for (int flags = 0; flags < 16; ++flags) {
+        c.flag_z = (flags >> 3) & 1, c.flag_n = (flags >> 2) & 1, c.flag_h = (flags >> 1) & 1, c.flag_c = flags & 1;
+        for (uint8_t stale : {0x00, 0x80, 0xF0, 0x0F}) {
+            c.f = stale;
+            const Lines lines = debug_cpu_lines(c);
+            char af[16], shown[40];
+            std::snprintf(af, sizeof af, "AF=5A%02X", flags << 4);
+            std::snprintf(shown, sizeof shown, "Flags: Z=%d N=%d H=%d C=%d", c.flag_z, c.flag_n, c.flag_h, c.flag_c);
+            EXPECT_EQ(lines[0].substr(0, 7), af) << "packed F " << int(stale);
+            EXPECT_EQ(lines[2].substr(0, std::strlen(shown)), shown);
+        }
+    }
 }
 
 // A loaded Seasons file in normal play, with counts the tests can recognise.

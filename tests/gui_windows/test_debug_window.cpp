@@ -2,6 +2,7 @@
 // which their section is open, and the window writes nothing else.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "gui/debug/debug_window.h"
@@ -75,6 +76,27 @@ TEST_F(DebugWindow, EverySectionOpenWritesNothingToBankedWorkRam) {
     EXPECT_EQ(m.hram, hram);
     EXPECT_EQ(m.vram, vram);
     EXPECT_EQ(m.w(0xC6A2), 12) << "the cheats ran";
+}
+
+// The window shown, the memory viewer's child window: the scrolling list of
+// rows under "Memory Inspector".
+ImGuiWindow* memory_rows() {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        if (std::strstr(w->Name, "Memory rows")) return w;
+    }
+    return nullptr;
+}
+
+TEST_F(DebugWindow, MemoryViewerScrollsOverTheWholeAddressSpaceFromWorkRam) {
+    draw();
+    HeadlessImGui::set_header_open("Debug", "Memory Inspector", true);
+    for (int i = 0; i < 3; ++i) draw();
+    const ImGuiWindow* rows = memory_rows();
+    ASSERT_NE(rows, nullptr);
+    const float row_height = ImGui::GetTextLineHeightWithSpacing();
+    EXPECT_GE(rows->ContentSize.y, 4095 * row_height) << "16 bytes a row, 0x0000-0xFFFF";
+    EXPECT_GE(rows->Size.y, 6 * row_height) << "several rows in view";
+    EXPECT_NEAR(rows->Scroll.y, 0xC00 * row_height, 1.0f) << "opens on work RAM at 0xC000";
 }
 
 TEST_F(DebugWindow, DrawsWithoutAMachineOrItsBuffers) {

@@ -85,9 +85,9 @@ editor_layout() {
   geometry
   first_use_window 460 420
   local x=$FX y=$FY bottom=$((FY + FH))
-  CLOSE="$((x + FW - 14)) $((y + 10))" HARP="$((x + 28)) $((y + 246))" APPLY="$((x + 58)) $((bottom - 99))"
+  CLOSE="$((x + FW - 14)) $((y + 10))" HARP="$((x + 28)) $((y + 246))" APPLY="$((x + 58)) $((bottom - 74))"
   # With the list at its end: the tick boxes of Tune of Echoes and Tune of Ages.
-  ECHOES_BOX="$((x + 21)) $((bottom - 182)) 10 10" AGES_BOX="$((x + 21)) $((bottom - 135)) 10 10"
+  ECHOES_BOX="$((x + 21)) $((bottom - 157)) 10 10" AGES_BOX="$((x + 21)) $((bottom - 110)) 10 10"
 }
 CONTROLLER="300 9" CONTROLLER_SETTINGS="330 30" Y_COMBO="170 167" SECOND_ENTRY="60 208"
 FILE_MENU="24 9" QUIT="26 160"

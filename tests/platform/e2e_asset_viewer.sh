@@ -118,7 +118,7 @@ echo "ok: OBJ Palette stays ticked and colours the sheet with object palettes"
 # --- Sprites -------------------------------------------------------------------------
 tab 90
 shot sprites.png
-vclick 100 485
+vclick 100 548 # Export Sprite Sheet (BMP), below the table that fills the window
 wait_log "[ASSET] Saved sprite sheet to ${dir}sprite_sheet.bmp"
 same_file sprite_sheet.bmp ref_sprites.bmp
 [ "$(stat -c %s sprite_sheet.bmp)" = 20534 ] || fail "the 8 x 16 sprite sheet is not 20534 bytes"
@@ -134,11 +134,11 @@ echo "ok: the Palettes tab shows the colour RAM"
 
 # --- Audio ---------------------------------------------------------------------------
 tab 222
-vclick 86 384  # Start Recording (WAV)
+vclick 86 378  # Start Recording (WAV)
 wait_log "[ASSET] Recording started: ${dir}recording.wav"
 sleep 3
 shot audio.png
-vclick 86 407  # Stop Recording
+vclick 86 401  # Stop Recording
 wait_log "[ASSET] Recording stopped: "
 size=$(stat -c %s recording.wav)
 data=$(od -An -tu4 -j40 -N4 recording.wav | tr -d ' ')

@@ -87,8 +87,8 @@ editor_layout() {
   EQUIPMENT="$((x + 50)) $((y + 62))" RESOURCES="$((x + 133)) $((y + 62))" AMMO="$((x + 196)) $((y + 62))"
   RINGS="$((x + 244)) $((y + 62))" RING_BOX="$((x + 306)) $((y + 62))" TRADING="$((x + 375)) $((y + 62))"
   SHIELD="$((x + 28)) $((y + 131))" RUPEES="$((x + 80)) $((y + 85))"
-  APPLY="$((x + 58)) $((bottom - 99))" RESTORE="$((x + 97)) $((bottom - 76))"
-  APPLY_AREA="$((x + 10)) $((bottom - 106)) 96 14"
+  APPLY="$((x + 58)) $((bottom - 74))" RESTORE="$((x + 97)) $((bottom - 51))"
+  APPLY_AREA="$((x + 10)) $((bottom - 81)) 96 14"
   RESTORE_YES="$((WW / 2 - 140)) $((WH / 2 + 25))"
 }
 
