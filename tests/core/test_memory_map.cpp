@@ -371,7 +371,11 @@ TEST(MemoryMap, PeekReadsMemoryLikeTheCpuAndChangesNothing) {
     gb_run_frame(m.ctx);
     gb_reset_frame(m.ctx);
     m->yield_requested = 0;
+    // One pass a step: the idle skip would run the loop's passes on to the
+    // frame's end within one step, bringing the devices up to date.
+    vexl_skip_idle = false;
     for (int i = 0; i < 300; ++i) gb_step(m.ctx);
+    vexl_skip_idle = true;
     ASSERT_NE(m->ppu_cycles, m->cycles) << "the picture unit should lag behind";
 
     const std::vector<uint8_t> before = machine_image(m.ctx);
