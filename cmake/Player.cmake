@@ -64,12 +64,11 @@ target_compile_options(quarnel_frontend PRIVATE ${QUARNEL_WARNINGS})
 add_executable(quarnel app/quarnel_main.cpp)
 target_link_libraries(quarnel PRIVATE quarnel_frontend)
 target_compile_options(quarnel PRIVATE ${QUARNEL_WARNINGS})
-target_compile_definitions(quarnel PRIVATE QUARNEL_VERSION="${PROJECT_VERSION}")
 install(TARGETS quarnel RUNTIME DESTINATION bin)
 
 # Runs the same front end on any ROM image with a cartridge header (free test
 # ROMs, homebrew); never installed.
 add_executable(quarnel-dev app/quarnel_main.cpp)
 target_link_libraries(quarnel-dev PRIVATE quarnel_frontend)
-target_compile_definitions(quarnel-dev PRIVATE QUARNEL_DEV_BUILD=1 QUARNEL_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(quarnel-dev PRIVATE QUARNEL_DEV_BUILD=1)
 target_compile_options(quarnel-dev PRIVATE ${QUARNEL_WARNINGS})

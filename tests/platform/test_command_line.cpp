@@ -2,6 +2,7 @@
 // executables with SDL's dummy video driver: message boxes cannot open there
 // and fail harmlessly, and a refused ROM must never get as far as a window.
 #include "app/quarnel_rom.h"
+#include "quarnel_version.h"
 #include "tests/platform/player_process.h"
 
 namespace {
@@ -127,7 +128,8 @@ TEST_F(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(help.err, "");
         const Result version = run(exe, {"--version"});
         EXPECT_EQ(version.status, 0);
-        EXPECT_NE(version.out.find(" 0."), std::string::npos) << version.out;
+        // The version Help > About shows too (tests/gui_windows/test_about_window.cpp).
+        EXPECT_EQ(version.out, std::string(exe == QUARNEL_BIN ? "quarnel " : "quarnel-dev ") + QUARNEL_VERSION "\n");
     }
     EXPECT_EQ(run(QUARNEL_BIN, {"--help"}).out.find("--game"), std::string::npos) << "the release build has no --game";
     EXPECT_NE(run(QUARNEL_DEV_BIN, {"--help"}).out.find("--game"), std::string::npos);
