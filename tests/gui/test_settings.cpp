@@ -91,6 +91,7 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
     auto l_item = [] { return menu_gui_get_extra_l_item(); };
     auto extra_on = [] { return menu_gui_extra_items_enabled(); };
     auto rewind = [] { return menu_gui_rewind_enabled(); };
+    auto text_at_1x = [] { return menu_gui_text_pixels(1); };
     const LineCase cases[] = {
         {"scale 8\n", scale, 8},
         {"scale 9\n", scale, 3},
@@ -127,6 +128,9 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
         {"rewind 1\n", rewind, 1},
         {"rewind 2\n", rewind, 1},
         {"rewind\n", rewind, 1},
+        {"text_size 4\n", text_at_1x, 26},
+        {"text_size 5\n", text_at_1x, 13},
+        {"text_size -1\n", text_at_1x, 13},
     };
     for (const LineCase& c : cases) {
         menu_gui_settings_reset_all();
@@ -212,6 +216,7 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
     g_extra_r_item = 8;
     g_extra_l_item = 17;
     g_rewind_enabled = 0;
+    g_text_size = 3;
     g_menu.mute = 1;
     g_menu.channels[2] = 0;
     menu_gui_save_bindings();
@@ -230,7 +235,7 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
               "auto_save 1\nautosave_minutes 10\n"
               "extra_items_enabled 1\nextra_items_indicators 1\n"
               "extra_x_item 30\nextra_y_item 1\nextra_r_item 8\nextra_l_item 17\n"
-              "rewind 0\n");
+              "rewind 0\ntext_size 3\nmenu_opened 0\n");
     EXPECT_FALSE(fs::exists(path().string() + ".tmp"));
 }
 
@@ -403,6 +408,22 @@ TEST_F(SettingsFile, RewindChoiceSurvivesAndOlderFilesWithoutItKeepItOn) {
     menu_gui_load_bindings();
     EXPECT_EQ(menu_gui_rewind_enabled(), 0);
     EXPECT_EQ(menu_gui_get_scale(), 2);
+}
+
+TEST_F(SettingsFile, FirstOpeningOfTheMenuIsRememberedAtOnce) {
+    // A first start: no file, so the player says how to open the menu.
+    EXPECT_FALSE(menu_gui_settings_read(path().c_str()));
+    EXPECT_EQ(menu_gui_menu_opened(), 0);
+    menu_gui_toggle_bar();
+    EXPECT_EQ(menu_gui_menu_opened(), 1);
+    EXPECT_NE(read_file().find("\nmenu_opened 1\n"), std::string::npos) << "written when the bar first opens";
+
+    menu_gui_settings_reset_all();
+    load("scale 2\nmenu_opened 0\n");
+    EXPECT_EQ(menu_gui_menu_opened(), 0);
+    menu_gui_settings_reset_all();
+    load("scale 2\n");
+    EXPECT_EQ(menu_gui_menu_opened(), 1) << "a file from before the line belongs to someone who used the menu";
 }
 
 TEST_F(SettingsFile, HeldSpeedIsNeitherShownAsTheChoiceNorSaved) {
