@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libimgui-dev libzstd-dev libpng-dev libsamplerate0-dev
           fonts-dejavu-core)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox python3 openbox)
+  packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox python3 openbox x11-utils)
 fi
 
 missing=()

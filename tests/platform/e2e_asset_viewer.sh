@@ -31,6 +31,8 @@ mkdir -p "$work"
 # The viewer writes its exports and the recording next to the executable.
 cp "$exe" "$work/quarnel-dev"
 cd "$work" || exit 1
+# The places clicked below are those of the small text (Graphics > Text Size).
+echo "text_size 1" >bindings.cfg
 "$make_rom" asset.gb || { echo "FAIL: could not write the test program"; exit 1; }
 
 # The references: the same pictures from the headless runner once the

@@ -28,6 +28,8 @@ mkdir -p "$work"
 # The player keeps its side files next to the executable: give it a folder.
 cp "$exe" "$work/quarnel-dev"
 cd "$work" || exit 1
+# The places clicked below are those of the small text (Graphics > Text Size).
+echo "text_size 1" >bindings.cfg
 
 xvfb_start
 
