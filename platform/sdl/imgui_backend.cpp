@@ -45,8 +45,34 @@ bool imgui_backend_init(SDL_Window* window, SDL_Renderer* renderer) {
     return platform_ok && renderer_ok;
 }
 
+#if IMGUI_VERSION_NUM >= 18700
+// From 1.87 the platform backend, while the window has keyboard focus, adds
+// the pointer position from SDL's global mouse state to every frame's
+// input, after the motion events. On X11 SDL refreshes that state only on
+// XInput2 raw motion, which a warped pointer (xdotool, remote desktops)
+// never sends: the stale position then wins over the motion events, hover
+// stops following the pointer and a click lands where the pointer was long
+// ago. The last motion inside the window is given again after it.
+static bool g_pointer_seen = false;
+static float g_pointer_x = 0.0f, g_pointer_y = 0.0f;
+
+static void follow_pointer_event(const SDL_Event* event) {
+    if (event->type == SDL_MOUSEMOTION) {
+        g_pointer_seen = true;
+        g_pointer_x = float(event->motion.x);
+        g_pointer_y = float(event->motion.y);
+    } else if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_LEAVE ||
+                                                  event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)) {
+        g_pointer_seen = false;
+    }
+}
+#endif
+
 bool imgui_backend_process_event(const SDL_Event* event) {
     if (!g_imgui_active) return false;
+#if IMGUI_VERSION_NUM >= 18700
+    follow_pointer_event(event);
+#endif
     return ImGui_ImplSDL2_ProcessEvent(event);
 }
 
@@ -57,6 +83,9 @@ void imgui_backend_new_frame() {
     ImGui_ImplSDLRenderer_NewFrame();
 #endif
     ImGui_ImplSDL2_NewFrame();
+#if IMGUI_VERSION_NUM >= 18700
+    if (g_pointer_seen) ImGui::GetIO().AddMousePosEvent(g_pointer_x, g_pointer_y);
+#endif
     ImGui::NewFrame();
 }
 
