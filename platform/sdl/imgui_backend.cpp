@@ -122,7 +122,11 @@ namespace {
 constexpr int PIXEL_FONT_SIZE = 13;
 
 ImFont* add_pixel_font(ImFontAtlas* atlas, int pixels) {
+    // As the library sets it up by default: each font pixel on a whole
+    // screen pixel, no sub-pixel positions.
     ImFontConfig config;
+    config.OversampleH = config.OversampleV = 1;
+    config.PixelSnapH = true;
     const int factor = (pixels + PIXEL_FONT_SIZE / 2) / PIXEL_FONT_SIZE;
     config.SizePixels = float(PIXEL_FONT_SIZE * (factor < 1 ? 1 : factor));
     return atlas->AddFontDefault(&config);

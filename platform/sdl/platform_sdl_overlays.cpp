@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "gui/menu_gui.h"
@@ -35,50 +36,61 @@ GuiRect gui_rect(const PresentRect& picture) {
             float(picture.y + picture.h) / sy};
 }
 
-// A text in a dark rounded box with its top-left (or top-right, when
-// `right_aligned`) corner at `at`; returns the box's height. `wrap` of 0
-// does not wrap.
-float text_box(ImVec2 at, const char* text, float alpha, bool right_aligned = false, float wrap = 0.0f) {
-    const float pad = ImGui::GetFontSize() * 0.45f;
-    const ImVec2 size = ImGui::CalcTextSize(text, nullptr, false, wrap);
-    if (right_aligned) at.x -= size.x + 2 * pad;
-    ImDrawList* draw = ImGui::GetBackgroundDrawList();
-    draw->AddRectFilled(at, ImVec2(at.x + size.x + 2 * pad, at.y + size.y + 2 * pad),
-                        IM_COL32(16, 16, 16, int(215 * alpha)), pad * 0.8f);
-    draw->AddText(nullptr, 0.0f, ImVec2(at.x + pad, at.y + pad), IM_COL32(245, 245, 245, int(255 * alpha)), text,
-                  nullptr, wrap);
-    return size.y + 2 * pad;
-}
-
+float padding() { return ImGui::GetFontSize() * 0.45f; }
 float margin() { return ImGui::GetFontSize() * 0.6f; }
 
-void draw_notice(const GuiRect& r) {
+// The box around a text: its size with the padding.
+ImVec2 box_size(const char* text, float wrap = 0.0f) {
+    const ImVec2 size = ImGui::CalcTextSize(text, nullptr, false, wrap);
+    return ImVec2(size.x + 2 * padding(), size.y + 2 * padding());
+}
+
+// A text in a dark rounded box with its top-left corner at `at`. `wrap` of 0
+// does not wrap.
+void text_box(ImVec2 at, const char* text, float alpha, float wrap = 0.0f) {
+    const float pad = padding();
+    const ImVec2 size = box_size(text, wrap);
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(16, 16, 16, int(215 * alpha)), pad * 0.8f);
+    draw->AddText(nullptr, 0.0f, ImVec2(at.x + pad, at.y + pad), IM_COL32(245, 245, 245, int(255 * alpha)), text,
+                  nullptr, wrap);
+}
+
+// The message at the picture's top left; returns the corner opposite it
+// (the top left when there is none).
+ImVec2 draw_notice(const GuiRect& r) {
     float alpha = 0.0f;
     const char* text = platform_notice_shown(&alpha);
-    if (!text) return;
-    const float m = margin(), pad = ImGui::GetFontSize() * 0.45f;
-    const float wrap = r.x1 - r.x0 - 2.0f * (m + pad);
-    if (wrap < 20.0f) return;
-    text_box(ImVec2(r.x0 + m, r.y0 + m), text, alpha, false, wrap);
+    const float m = margin();
+    const ImVec2 at(r.x0 + m, r.y0 + m);
+    const float wrap = r.x1 - r.x0 - 2.0f * (m + padding());
+    if (!text || wrap < 20.0f) return at;
+    text_box(at, text, alpha, wrap);
+    const ImVec2 size = box_size(text, wrap);
+    return ImVec2(at.x + size.x, at.y + size.y);
 }
 
 // The frame rate (when Show FPS is on and the menu bar does not show it)
-// and what a held hotkey does to the game, one box under the other.
-void draw_status(const GuiRect& r, bool fps_in_bar) {
-    const float m = margin();
-    ImVec2 at(r.x1 - m, r.y0 + m);
+// and what a held hotkey does to the game, right-aligned one under the
+// other at the picture's top right; below the message when they would meet.
+void draw_status(const GuiRect& r, bool fps_in_bar, ImVec2 notice_end) {
     const float framerate = ImGui::GetIO().Framerate;
-    char text[48];
-    if (menu_gui_get_show_fps() && !fps_in_bar) {
-        std::snprintf(text, sizeof text, "%.1f FPS", double(framerate));
-        at.y += text_box(at, text, 1.0f, true) + m * 0.5f;
-    }
-    if (platform_rewinding()) {
-        text_box(at, "<< Rewind", 1.0f, true);
-    } else if (platform_fast_forwarding()) {
-        // The speed the game reaches, not the one asked for.
-        std::snprintf(text, sizeof text, ">> Fast-forward %.0f%%", double(framerate / CONSOLE_FPS * 100.0f));
-        text_box(at, text, 1.0f, true);
+    char fps[32] = "", held[48] = "";
+    if (menu_gui_get_show_fps() && !fps_in_bar) std::snprintf(fps, sizeof fps, "%.1f FPS", double(framerate));
+    if (platform_rewinding())
+        std::snprintf(held, sizeof held, "<< Rewind");
+    else if (platform_fast_forwarding())  // the speed the game reaches, not the one asked for
+        std::snprintf(held, sizeof held, ">> Fast-forward %.0f%%", double(framerate / CONSOLE_FPS * 100.0f));
+
+    const float m = margin();
+    const float width = std::max(fps[0] ? box_size(fps).x : 0.0f, held[0] ? box_size(held).x : 0.0f);
+    float y = r.y0 + m;
+    if (r.x1 - m - width < notice_end.x + m) y = std::max(y, notice_end.y + m * 0.5f);
+    for (const char* text : {fps, held}) {
+        if (!text[0]) continue;
+        const ImVec2 size = box_size(text);
+        text_box(ImVec2(r.x1 - m - size.x, y), text, 1.0f);
+        y += size.y + m * 0.5f;
     }
 }
 
@@ -116,6 +128,5 @@ void draw_extra_indicators(const GuiRect& r) {
 void platform_draw_overlays(const PresentRect& picture, bool fps_in_bar) {
     const GuiRect r = gui_rect(picture);
     draw_extra_indicators(r);
-    draw_notice(r);
-    draw_status(r, fps_in_bar);
+    draw_status(r, fps_in_bar, draw_notice(r));
 }
