@@ -77,12 +77,17 @@ void draw_status(const GuiRect& r, bool fps_in_bar, ImVec2 notice_end) {
     const float framerate = ImGui::GetIO().Framerate;
     char fps[32] = "", held[48] = "";
     if (menu_gui_get_show_fps() && !fps_in_bar) std::snprintf(fps, sizeof fps, "%.1f FPS", double(framerate));
-    if (platform_rewinding())
-        std::snprintf(held, sizeof held, "<< Rewind");
-    else if (platform_fast_forwarding())  // the speed the game reaches, not the one asked for
-        std::snprintf(held, sizeof held, ">> Fast-forward %.0f%%", double(framerate / CONSOLE_FPS * 100.0f));
-
     const float m = margin();
+    // The speed the game reaches, not the one asked for; the words go where
+    // the picture is too small for them.
+    const double speed = double(framerate / CONSOLE_FPS * 100.0f);
+    if (platform_rewinding()) {
+        std::snprintf(held, sizeof held, "<< Rewind");
+    } else if (platform_fast_forwarding()) {
+        std::snprintf(held, sizeof held, ">> Fast-forward %.0f%%", speed);
+        if (box_size(held).x > r.x1 - r.x0 - 2 * m) std::snprintf(held, sizeof held, ">> %.0f%%", speed);
+    }
+
     const float width = std::max(fps[0] ? box_size(fps).x : 0.0f, held[0] ? box_size(held).x : 0.0f);
     float y = r.y0 + m;
     if (r.x1 - m - width < notice_end.x + m) y = std::max(y, notice_end.y + m * 0.5f);
