@@ -426,6 +426,14 @@ TEST_F(SettingsFile, FirstOpeningOfTheMenuIsRememberedAtOnce) {
     EXPECT_EQ(menu_gui_menu_opened(), 1) << "a file from before the line belongs to someone who used the menu";
 }
 
+TEST_F(SettingsFile, AutomaticTextGrowsFromThreeTimesThePictureAndAChosenSizeHolds) {
+    const int automatic[9] = {0, 13, 13, 16, 20, 24, 28, 32, 36};
+    for (int scale = 1; scale <= 8; ++scale) EXPECT_EQ(menu_gui_text_pixels(scale), automatic[scale]) << scale;
+    load("text_size 2\n");
+    EXPECT_EQ(menu_gui_text_pixels(1), 16);
+    EXPECT_EQ(menu_gui_text_pixels(8), 16);
+}
+
 TEST_F(SettingsFile, HeldSpeedIsNeitherShownAsTheChoiceNorSaved) {
     g_menu.speed_percent = 150;
     EXPECT_FALSE(menu_gui_settings_frame_end());
