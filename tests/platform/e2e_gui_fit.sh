@@ -58,7 +58,7 @@ if mode == "bar":
     bright, grey = [], []
     for x in range(w):
         col = [max(at(x, y)) for y in range(2, bar_h - 2)]
-        if max(col) > 150: bright.append(x)
+        if max(col) > 135: bright.append(x)
         elif max(col) > 90: grey.append(x)
     near_bright = set(b + d for b in bright for d in range(-2, 3))
     grey = [x for x in grey if x not in near_bright]
