@@ -10,6 +10,7 @@
 #include "core/vexl.h"
 #include "gui/games/game_rom.h"
 #include "platform/platform_sdl.h"
+#include "quarnel_version.h"
 
 #include <SDL.h>
 
@@ -31,10 +32,6 @@ static const char NO_ROM_TEXT[] =
     "This build contains no embedded ROM. Launch with --rom followed by the path to your own supported ROM.";
 
 enum { EXIT_OK = 0, EXIT_RUNTIME = 1, EXIT_USAGE = 2 };
-
-#ifndef QUARNEL_VERSION
-#define QUARNEL_VERSION "unknown"
-#endif
 
 #if QUARNEL_DEV_BUILD
 static const char PROGRAM[] = "quarnel-dev";

@@ -65,6 +65,21 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/window_icon_png.cpp CONTENT
 list(APPEND PLATFORM_SOURCES ${CMAKE_BINARY_DIR}/generated/window_icon_png.cpp)
 
 add_library(quarnel_frontend STATIC ${GUI_IMGUI_SOURCES} ${PLATFORM_SOURCES})
+
+# The GUI's larger text sizes are drawn with a TrueType font built into the
+# player (assembled in as data, outside link-time optimisation); without the
+# file the bundled pixel font is scaled by whole factors.
+set(QUARNEL_GUI_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH
+    "TrueType font for the GUI's larger text sizes (Debian's fonts-dejavu-core)")
+if(EXISTS "${QUARNEL_GUI_FONT}")
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/sdl/gui_font.cpp PROPERTIES
+    COMPILE_DEFINITIONS "QUARNEL_GUI_FONT_FILE=\"${QUARNEL_GUI_FONT}\""
+    COMPILE_OPTIONS -fno-lto
+    OBJECT_DEPENDS "${QUARNEL_GUI_FONT}")
+else()
+  message(WARNING "GUI font ${QUARNEL_GUI_FONT} not found (install fonts-dejavu-core): large GUI text will be "
+                  "the pixel font scaled up")
+endif()
 target_include_directories(quarnel_frontend PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(quarnel_frontend PUBLIC quarnel_models quarnel_assets quarnel_platform_model quarnel_snapshot
                       quarnel_present quarnel_rewind quarnel_run_ahead quarnel_screenshot quarnel_imgui SDL2::SDL2)
@@ -74,11 +89,10 @@ target_compile_options(quarnel_frontend PRIVATE ${QUARNEL_WARNINGS})
 add_executable(quarnel app/quarnel_main.cpp)
 target_link_libraries(quarnel PRIVATE quarnel_frontend)
 target_compile_options(quarnel PRIVATE ${QUARNEL_WARNINGS})
-target_compile_definitions(quarnel PRIVATE QUARNEL_VERSION="${PROJECT_VERSION}")
 
 # Runs the same front end on any ROM image with a cartridge header (free test
 # ROMs, homebrew); never installed.
 add_executable(quarnel-dev app/quarnel_main.cpp)
 target_link_libraries(quarnel-dev PRIVATE quarnel_frontend)
-target_compile_definitions(quarnel-dev PRIVATE QUARNEL_DEV_BUILD=1 QUARNEL_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(quarnel-dev PRIVATE QUARNEL_DEV_BUILD=1)
 target_compile_options(quarnel-dev PRIVATE ${QUARNEL_WARNINGS})

@@ -63,11 +63,20 @@ void menu_gui_save_bindings();
 
 // --- Window and bar state ---------------------------------------------------
 
-void menu_gui_toggle_bar();          // F1
+void menu_gui_toggle_bar();          // F1; the first opening is remembered in the settings file
 int menu_gui_bar_visible();
-// The width the main menu bar needs for all its titles and the FPS text, in
-// GUI units. Call inside a GUI frame.
+// The menu bar was opened in this or an earlier run (a settings file from
+// before this was remembered counts as opened).
+int menu_gui_menu_opened();
+// The style's sizes (padding, spacing, rounding) for text `pixels` high.
+void menu_gui_style_for_text(int pixels);
+// The width the main menu bar needs for all its titles, in GUI units (the
+// frame rate shows over the picture when the bar has no room for it). Call
+// inside a GUI frame.
 float menu_gui_bar_min_width();
+// The menu bar drawn in this frame showed the frame rate (Show FPS, room
+// beside the titles). Call after menu_gui_draw.
+bool menu_gui_bar_showed_fps();
 void menu_gui_toggle_debug();        // F2
 void menu_gui_toggle_settings();     // Escape: closes the modal windows, or cancels a rebind
 // menu_gui_is_active(), a window that owns the input is open, is declared with
@@ -113,6 +122,10 @@ int menu_gui_rewind_enabled();       // persisted as "rewind"; on by default
 // or 2; persisted as "run_ahead".
 constexpr int MENU_RUN_AHEAD_MAX = 2;
 int menu_gui_run_ahead_frames();
+// The GUI's text size in pixels for a window showing the picture at
+// `picture_scale` (whole times 160 x 144): the chosen size, or with
+// "Automatic" 13 (the bundled pixel font) up to 2x and larger from 3x on.
+int menu_gui_text_pixels(int picture_scale);
 // A speed that holds instead of the chosen one while a hotkey is held (fast
 // forward, rewinding); 0 returns to the chosen speed. Never persisted.
 void menu_gui_set_speed_override(int percent);

@@ -55,6 +55,8 @@ const char* gb_platform_notice();
 // File > Reset: the console's power cycle (battery RAM flushed and kept), with
 // the extra-item engines and the audio ring emptied as for a loaded state.
 bool gb_platform_reset(GBContext* ctx);
+// The GUI's text size in pixels now.
+int gb_platform_text_pixels();
 // The largest window scale whose window, with the menu bar, fits the usable
 // area of the window's display (1..8).
 int gb_platform_max_scale();

@@ -16,7 +16,8 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The player against Dear ImGui 1.92 (Debian's libimgui-dev is 1.86): only
-# what the Xvfb start-up test needs, without link-time optimisation.
+# what the Xvfb start-up test needs, without link-time optimisation; the test
+# runs whole (picture, F1, F11, menus by mouse, Quit, the remembered size).
 imgui_tarball=../shared/third_party/imgui_1.92.2b+ds.orig.tar.xz
 if [ -f "$imgui_tarball" ]; then
   mkdir -p build-imgui192
@@ -27,7 +28,7 @@ if [ -f "$imgui_tarball" ]; then
   cmake --build build-imgui192 -j"$jobs" --target quarnel-dev gbrun
   status=0
   tests/platform/e2e_xvfb.sh "$PWD/build-imgui192/quarnel-dev" "$PWD/build-imgui192/gbrun" \
-    "$(cd .. && pwd)/shared/testroms" "$PWD/build-imgui192/e2e" start-up || status=$?
+    "$(cd .. && pwd)/shared/testroms" "$PWD/build-imgui192/e2e" || status=$?
   [ "$status" = 0 ] || [ "$status" = 77 ] || exit "$status"
 else
   echo "skipped: the player against Dear ImGui 1.92 ($imgui_tarball not found)"

@@ -13,6 +13,9 @@
 #include "platform/script/input_script.h"
 #include "trace/hwtrace.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -186,8 +189,15 @@ int parse_options(int argc, char** argv, Options* o) {
     return 0;
 }
 
-// Reads the whole image; prints why and returns false when it is unusable.
+// Reads the whole image; prints why and returns false when it is unusable:
+// the file's name, what it is (its size) and what a ROM image needs.
 bool read_image(const char* path, std::string* image) {
+    struct stat info {};
+    const bool have_info = stat(path, &info) == 0;
+    if (have_info && S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "gbrun: %s: it is a directory, not a ROM image file\n", path);
+        return false;
+    }
     FILE* file = std::fopen(path, "rb");
     if (!file) {
         std::fprintf(stderr, "gbrun: %s: cannot open: %s\n", path, std::strerror(errno));
@@ -203,15 +213,26 @@ bool read_image(const char* path, std::string* image) {
             break;
         }
     }
-    bool failed = std::ferror(file);
+    const int read_error = std::ferror(file) ? errno : 0;
     std::fclose(file);
-    const char* reason = failed     ? "cannot read it (is it a directory?)"
-                         : too_big  ? "larger than 8 MiB, not a Game Boy ROM image"
-                         : image->empty() ? "the file is empty"
-                         : image->size() < HEADER_END ? "too short to hold a cartridge header (0x150 bytes)"
-                                                      : nullptr;
-    if (reason) std::fprintf(stderr, "gbrun: %s: %s\n", path, reason);
-    return !reason;
+    if (read_error) {
+        std::fprintf(stderr, "gbrun: %s: cannot read: %s\n", path, std::strerror(read_error));
+        return false;
+    }
+    // Reading stops past 8 MiB; the file system knows the rest.
+    const unsigned long long size = too_big && have_info ? static_cast<unsigned long long>(info.st_size) : image->size();
+    if (too_big)
+        std::fprintf(stderr, "gbrun: %s: it is %llu bytes, larger than 8 MiB, the largest Game Boy ROM\n", path, size);
+    else if (image->empty())
+        std::fprintf(stderr, "gbrun: %s: it is empty (0 bytes), not a Game Boy ROM image\n", path);
+    else if (size < HEADER_END)
+        std::fprintf(stderr,
+                     "gbrun: %s: it is %llu bytes, too short for a Game Boy ROM image, whose cartridge header "
+                     "alone takes the first 336 bytes\n",
+                     path, size);
+    else
+        return true;
+    return false;
 }
 
 Verdict verdict_in(const char* text, size_t size) {

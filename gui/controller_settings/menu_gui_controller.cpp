@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "gui/controller_settings/extra_item_choices.h"
 #include "gui/controller_settings/rebind.h"
@@ -12,6 +13,36 @@
 #include "gui/settings/menu_gui_settings.h"
 
 namespace {
+
+// What the last "Save Bindings" wrote, said beside the buttons for a while.
+struct SaveResult {
+    double at = -1.0;  // ImGui time of the click, -1 before any
+    bool ok = false;
+};
+SaveResult g_saved;
+constexpr double SAVE_RESULT_SECONDS = 5.0;
+
+}  // namespace
+
+void menu_gui_controller_save_bindings() {
+    g_saved.ok = menu_gui_settings_write(menu_gui_settings_path());
+    g_saved.at = ImGui::GetTime();
+}
+
+namespace {
+
+void draw_save_result() {
+    if (g_saved.at < 0.0 || ImGui::GetTime() - g_saved.at > SAVE_RESULT_SECONDS) return;
+    const char* path = menu_gui_settings_path();
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    ImGui::SameLine();
+    if (g_saved.ok)
+        ImGui::TextColored(ImVec4(0.4f, 0.85f, 0.4f, 1.0f), "Saved to %s", name);
+    else
+        ImGui::TextColored(ImVec4(0.95f, 0.6f, 0.2f, 1.0f), "Could not write %s", name);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", path);
+}
 
 const char* key_name(int scancode) {
     if (scancode < 0) return "---";
@@ -157,9 +188,10 @@ void menu_gui_draw_controller(GBContext* ctx) {
     ImGui::SliderFloat("Stick Deadzone", &g_deadzone, 0.05f, 0.90f, "%.2f");
     ImGui::Spacing();
     ImGui::Separator();
-    if (ImGui::Button("Save Bindings")) menu_gui_save_bindings();
+    if (ImGui::Button("Save Bindings")) menu_gui_controller_save_bindings();
     ImGui::SameLine();
     if (ImGui::Button("Reset Defaults")) menu_gui_reset_input_defaults();
+    draw_save_result();
     ImGui::End();
     if (!open) g_menu.show_controller = 0;
 }

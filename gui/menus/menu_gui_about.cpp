@@ -4,6 +4,7 @@
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
+#include "quarnel_version.h"
 
 // A bullet whose text wraps at the window edge instead of running past it.
 static void wrapped_bullet(const char* text) {
@@ -15,7 +16,7 @@ void menu_gui_draw_about() {
     menu_gui_first_use_window(440.0f, 340.0f);
     bool open = g_menu.show_about != 0;
     if (ImGui::Begin("About", &open)) {
-        ImGui::TextUnformatted("Quarnel Portable v0.2.0-beta");
+        ImGui::TextUnformatted("Quarnel Portable " QUARNEL_VERSION);
         ImGui::TextUnformatted("Oracle of Ages and Oracle of Seasons");
         ImGui::Separator();
         ImGui::Spacing();

@@ -6,7 +6,8 @@
 struct GBContext;
 
 // Style record and colours; keeps the library's dark defaults for the rest.
-void menu_gui_apply_style();
+// Sizes (padding, spacing, rounding) follow the text at `scale` x 13 pixels.
+void menu_gui_apply_style(float scale = 1.0f);
 // The main menu bar with its seven menus and the FPS text. Call only while
 // the bar is visible.
 void menu_gui_draw_main_bar(GBContext* ctx);
@@ -23,6 +24,9 @@ void menu_gui_draw_save_slots();
 void menu_gui_draw_autosaves(GBContext* ctx);
 // The "Controller Settings" window; call while g_menu.show_controller is set.
 void menu_gui_draw_controller(GBContext* ctx);
+// Its "Save Bindings": writes the settings file; the window then says for a
+// few seconds which file was written, or that it could not be.
+void menu_gui_controller_save_bindings();
 // A combo over the items the loaded file owns for one extra button.
 void extra_owned_selector(GBContext* ctx, const char* label, int32_t* item);
 // A menu item with a tick bound to a u8 flag, flipped when chosen.

@@ -125,6 +125,12 @@ void draw_graphics_menu() {
     static const char* const PALETTES[] = {"Original (CGB Color)", "Classic Green (DMG)", "Black & White (Pocket)",
                                            "Amber (Plasma)"};
     choice_menu("Color Palette", PALETTES, 4, &g_menu.palette);
+    // Not one of the fingerprinted settings: written when it changes.
+    static const char* const TEXT_SIZES[TEXT_SIZE_CHOICES] = {"Automatic (follows the window)", "Small", "Medium",
+                                                              "Large", "Extra Large"};
+    const int32_t text_size = g_text_size;
+    choice_menu("Text Size", TEXT_SIZES, TEXT_SIZE_CHOICES, &g_text_size);
+    if (g_text_size != text_size) menu_gui_save_bindings();
     ImGui::EndMenu();
 }
 
@@ -164,8 +170,10 @@ void draw_tools_menu(GBContext* ctx) {
 }
 
 constexpr const char* BAR_TITLES[] = {"File", "Config", "Graphics", "Sound", "Tools", "Controller", "Help"};
-// The widest FPS text the bar reserves room for.
-constexpr char FPS_SAMPLE[] = "999.9 FPS";
+
+// Whether this frame's bar showed the frame rate; when it did not, the
+// platform shows it over the picture.
+bool g_bar_showed_fps = false;
 
 // Right-aligned, and left out when the window is too narrow to show it
 // beside the titles.
@@ -176,6 +184,7 @@ void draw_fps() {
     if (x < ImGui::GetCursorPosX() + ImGui::GetStyle().ItemSpacing.x) return;
     ImGui::SetCursorPosX(x);
     ImGui::TextDisabled("%s", text);
+    g_bar_showed_fps = true;
 }
 
 } // namespace
@@ -191,10 +200,13 @@ float menu_gui_bar_min_width() {
     // A menu title takes its label and the item spacing on both sides.
     float width = 2.0f * style.FramePadding.x;
     for (const char* title : BAR_TITLES) width += ImGui::CalcTextSize(title).x + 2.0f * style.ItemSpacing.x;
-    return width + style.ItemSpacing.x + ImGui::CalcTextSize(FPS_SAMPLE).x + 10.0f;
+    return width;
 }
 
+bool menu_gui_bar_showed_fps() { return g_menu_bar_visible && g_bar_showed_fps; }
+
 void menu_gui_draw_main_bar(GBContext* ctx) {
+    g_bar_showed_fps = false;
     if (!ImGui::BeginMainMenuBar()) return;
     draw_file_menu();
     draw_config_menu();

@@ -19,12 +19,15 @@ constexpr ImGuiCol TAB_SELECTED = ImGuiCol_TabActive;
 const StyleColour STYLE_COLOURS[] = {
     {ImGuiCol_Text, {0.95f, 0.95f, 0.95f, 1.00f}},
     {ImGuiCol_TextDisabled, {0.50f, 0.50f, 0.50f, 1.00f}},
-    {ImGuiCol_WindowBg, {0.10f, 0.10f, 0.10f, 0.94f}},
-    {ImGuiCol_PopupBg, {0.08f, 0.08f, 0.08f, 0.96f}},
+    // Opaque: the game does not show through text and tables.
+    {ImGuiCol_WindowBg, {0.10f, 0.10f, 0.10f, 1.00f}},
+    {ImGuiCol_PopupBg, {0.08f, 0.08f, 0.08f, 1.00f}},
     {ImGuiCol_Border, {0.30f, 0.30f, 0.30f, 0.50f}},
-    {ImGuiCol_FrameBg, {0.16f, 0.16f, 0.16f, 1.00f}},
-    {ImGuiCol_FrameBgHovered, {0.22f, 0.22f, 0.22f, 1.00f}},
-    {ImGuiCol_FrameBgActive, {0.28f, 0.28f, 0.28f, 1.00f}},
+    // Frames (unchecked checkboxes, slider tracks, fields) stand out from
+    // the window.
+    {ImGuiCol_FrameBg, {0.25f, 0.25f, 0.25f, 1.00f}},
+    {ImGuiCol_FrameBgHovered, {0.32f, 0.32f, 0.32f, 1.00f}},
+    {ImGuiCol_FrameBgActive, {0.38f, 0.38f, 0.38f, 1.00f}},
     {ImGuiCol_TitleBg, {0.10f, 0.10f, 0.10f, 1.00f}},
     {ImGuiCol_TitleBgActive, {0.15f, 0.40f, 0.15f, 1.00f}},
     {ImGuiCol_MenuBarBg, {0.14f, 0.14f, 0.14f, 1.00f}},
@@ -48,8 +51,14 @@ const StyleColour STYLE_COLOURS[] = {
 };
 } // namespace
 
-void menu_gui_apply_style() {
+void menu_gui_style_for_text(int pixels) { menu_gui_apply_style(float(pixels) / 13.0f); }
+
+void menu_gui_apply_style(float scale) {
     ImGuiStyle& style = ImGui::GetStyle();
+#if IMGUI_VERSION_NUM >= 19200
+    const float font_size = style.FontSizeBase;  // set with the font, not part of the look
+#endif
+    style = ImGuiStyle();
     ImGui::StyleColorsDark(&style);
     style.WindowPadding = ImVec2(8.0f, 8.0f);
     style.WindowRounding = 6.0f;
@@ -61,4 +70,8 @@ void menu_gui_apply_style() {
     style.GrabRounding = 4.0f;
     style.TabRounding = 4.0f;
     for (const StyleColour& c : STYLE_COLOURS) style.Colors[c.id] = c.value;
+    style.ScaleAllSizes(scale);
+#if IMGUI_VERSION_NUM >= 19200
+    style.FontSizeBase = font_size;
+#endif
 }

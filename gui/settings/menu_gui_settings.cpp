@@ -59,6 +59,7 @@ MenuSettings g_menu = DEFAULT_MENU;
 int32_t g_autosave_minutes = 5;
 int32_t g_lcd_mode = 0;
 uint8_t g_menu_bar_visible = 0;
+uint8_t g_menu_opened = 0;
 uint8_t g_extra_items_enabled = 0;
 uint8_t g_extra_indicators = 0;
 int32_t g_extra_x_item = DEFAULT_EXTRA_X_ITEM;
@@ -69,6 +70,7 @@ float g_deadzone = DEFAULT_DEADZONE;
 uint8_t g_rewind_enabled = 1;
 int32_t g_run_ahead_frames = 0;
 int32_t g_audio_latency = MENU_AUDIO_LATENCY_NORMAL;
+int32_t g_text_size = 0;
 int32_t g_speed_override = 0;
 uint8_t g_screenshot_request = 0;
 MenuKeyBind g_key_binds[MENU_GB_BUTTONS] = {
@@ -117,9 +119,11 @@ void menu_gui_settings_reset_all() {
     g_autosave_minutes = 5;
     g_lcd_mode = 0;
     g_menu_bar_visible = 0;
+    g_menu_opened = 0;
     g_rewind_enabled = 1;
     g_run_ahead_frames = 0;
     g_audio_latency = MENU_AUDIO_LATENCY_NORMAL;
+    g_text_size = 0;
     g_speed_override = 0;
     g_screenshot_request = 0;
     menu_gui_reset_input_defaults();
@@ -137,7 +141,15 @@ void menu_gui_settings_reset_all() {
 
 // --- Window and bar state ---------------------------------------------------
 
-void menu_gui_toggle_bar() { g_menu_bar_visible = !g_menu_bar_visible; }
+void menu_gui_toggle_bar() {
+    g_menu_bar_visible = !g_menu_bar_visible;
+    // The start-up hint about F1 is not needed again: remembered at once.
+    if (g_menu_bar_visible && !g_menu_opened) {
+        g_menu_opened = 1;
+        menu_gui_save_bindings();
+    }
+}
+int menu_gui_menu_opened() { return g_menu_opened; }
 int menu_gui_bar_visible() { return g_menu_bar_visible; }
 void menu_gui_toggle_debug() { g_menu.show_debug = !g_menu.show_debug; }
 
@@ -214,6 +226,13 @@ int menu_gui_get_extra_l_item() { return g_extra_l_item; }
 
 int menu_gui_rewind_enabled() { return g_rewind_enabled; }
 int menu_gui_run_ahead_frames() { return g_run_ahead_frames; }
+
+int menu_gui_text_pixels(int picture_scale) {
+    if (g_text_size > 0 && g_text_size < TEXT_SIZE_CHOICES) return TEXT_SIZE_PIXELS[g_text_size];
+    // Automatic: the bundled pixel font up to twice the picture's size, then
+    // larger with the picture, in step with the window.
+    return picture_scale <= 2 ? TEXT_SIZE_PIXELS[1] : 4 * picture_scale + 4;
+}
 void menu_gui_set_speed_override(int percent) { g_speed_override = percent > 0 ? percent : 0; }
 int menu_gui_screenshot_requested() { return g_screenshot_request; }
 void menu_gui_clear_screenshot_request() { g_screenshot_request = 0; }

@@ -41,6 +41,9 @@ extern MenuSettings g_menu;
 extern int32_t g_autosave_minutes;   // 0 (off), 1, 2, 5, 10, 15
 extern int32_t g_lcd_mode;           // 0 off, 1 light, 2 strong
 extern uint8_t g_menu_bar_visible;
+// The menu bar has been opened once (persisted as "menu_opened"); until then
+// the player says at start how to open it.
+extern uint8_t g_menu_opened;
 // The extra-button settings (g_extra_items_enabled, g_extra_indicators,
 // g_extra_*_item) are declared in platform/extra_items/extra_item_settings.h.
 extern float g_deadzone;
@@ -48,6 +51,9 @@ extern MenuKeyBind g_key_binds[MENU_GB_BUTTONS];
 extern uint8_t g_rewind_enabled;         // 0/1, initial 1
 extern int32_t g_run_ahead_frames;       // 0 (off), 1 or 2; initial 0
 extern int32_t g_audio_latency;          // MENU_AUDIO_LATENCY_*; initial normal
+// Graphics > Text Size: 0 follows the window, 1..4 a fixed size (persisted
+// as "text_size").
+extern int32_t g_text_size;
 extern int32_t g_speed_override;         // 0 or a speed held by a hotkey
 extern uint8_t g_screenshot_request;     // one-shot, cleared by the platform
 extern MenuPadBind g_pad_binds[MENU_GB_BUTTONS];
@@ -67,6 +73,11 @@ extern bool ages_ui_draft_ready;
 // when none) and Escape's request to cancel that wait.
 extern int32_t g_rebind_btn;
 extern uint8_t g_rebind_cancel_requested;
+
+// The text sizes Graphics > Text Size offers, in pixels; entry 0 is
+// "Automatic".
+constexpr int TEXT_SIZE_CHOICES = 5;
+constexpr int TEXT_SIZE_PIXELS[TEXT_SIZE_CHOICES] = {0, 13, 16, 20, 26};
 
 // The autosave intervals the GUI offers, in minutes.
 constexpr int AUTOSAVE_CHOICES[6] = {0, 1, 2, 5, 10, 15};

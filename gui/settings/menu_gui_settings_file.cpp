@@ -15,6 +15,8 @@ constexpr int LINE_SIZE = 128;
 
 char g_settings_path[PATH_SIZE] = "bindings.cfg";
 uint32_t prev_hash = 0;
+// The file being read had a "menu_opened" line.
+bool g_menu_opened_read = false;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -115,6 +117,11 @@ void apply_line(const char* line) {
     if (scan_int(line, "audio_latency", &v[0]) &&
         (v[0] == MENU_AUDIO_LATENCY_NORMAL || v[0] == MENU_AUDIO_LATENCY_LOW))
         g_audio_latency = v[0];
+    if (scan_int(line, "text_size", &v[0]) && v[0] >= 0 && v[0] < TEXT_SIZE_CHOICES) g_text_size = v[0];
+    if (scan_int(line, "menu_opened", &v[0]) && (v[0] == 0 || v[0] == 1)) {
+        g_menu_opened = static_cast<uint8_t>(v[0]);
+        g_menu_opened_read = true;
+    }
 
     // Display, sound, speed and autosave: the first keyword that matches
     // with a value in range.
@@ -173,6 +180,8 @@ bool write_settings(FILE* f) {
     std::fprintf(f, "rewind %d\n", g_rewind_enabled);
     std::fprintf(f, "run_ahead %d\n", g_run_ahead_frames);
     std::fprintf(f, "audio_latency %d\n", g_audio_latency);
+    std::fprintf(f, "text_size %d\n", g_text_size);
+    std::fprintf(f, "menu_opened %d\n", g_menu_opened);
     return std::ferror(f) == 0;
 }
 } // namespace
@@ -195,8 +204,12 @@ bool menu_gui_settings_read(const char* path) {
     // A line longer than the buffer arrives in pieces; each piece is judged
     // on its own, so an overlong line cannot spill into the next setting.
     char line[LINE_SIZE];
+    g_menu_opened_read = false;
     while (std::fgets(line, sizeof line, f)) apply_line(line);
     std::fclose(f);
+    // A file from before the line existed belongs to someone who has used
+    // the menu: the hint about F1 is for a first start.
+    if (!g_menu_opened_read) g_menu_opened = 1;
     std::fprintf(stderr, "[MENU] Settings loaded from %s\n", path);
     return true;
 }

@@ -24,5 +24,7 @@ void platform_extra_hotkey(SDL_Scancode key, bool down, GBContext* ctx);
 void platform_save_screenshot(GBContext* ctx);
 // Rewinding right now (the key is held and rewinding is switched on).
 bool platform_rewinding();
+// The fast-forward key is held.
+bool platform_fast_forwarding();
 // The recorded past, for inspection.
 const RewindHistory& platform_rewind_history();

@@ -17,5 +17,9 @@ void imgui_backend_render(SDL_Renderer* renderer);
 void imgui_backend_shutdown();
 // True between init and shutdown.
 bool imgui_backend_active();
+// The GUI's text at `pixels` high: the bundled pixel font at 13 (or a whole
+// multiple of it when the player has no TrueType font), the TrueType font at
+// other sizes. Call between frames.
+void imgui_backend_set_text_pixels(int pixels);
 // Turns the library's gamepad navigation on or off.
 void imgui_backend_set_gamepad_nav(bool enabled);

@@ -153,37 +153,70 @@ void platform_apply_scale_change() {
     SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-void platform_update_menu_height() {
-    const int before = g_menu_h;
+// After the bar was shown or hidden, or measured anew for another text
+// size: the window grows by the bar (and to the bar's width) rather than
+// squeezing the picture to a fractional scale; hiding the bar undoes it. A
+// window the user sized by hand keeps its size.
+static void relayout_window(int old_menu_h, int old_bar_w) {
     g_menu_h = menu_gui_bar_visible() ? g_menu_bar_h : 0;
-    if (g_menu_h == before || !g_window || gb_fullscreen_active() ||
+    if (!g_window || gb_fullscreen_active() ||
         (SDL_GetWindowFlags(g_window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
         return;
-    // The window grows by the bar (and to the bar's width) rather than
-    // squeezing the picture to a fractional scale; hiding the bar undoes it.
-    // A window the user sized by hand keeps its size.
     int w = 0, h = 0, was_w = 0, was_h = 0;
     SDL_GetWindowSize(g_window, &w, &h);
-    const int saved = g_menu_h;
-    g_menu_h = before;
+    const int menu_h = g_menu_h, bar_w = g_menu_bar_w;
+    g_menu_h = old_menu_h;
+    g_menu_bar_w = old_bar_w;
     scaled_window_size(g_scale, &was_w, &was_h);
-    g_menu_h = saved;
+    g_menu_h = menu_h;
+    g_menu_bar_w = bar_w;
     if (w != was_w || h != was_h) return;
     scaled_window_size(g_scale, &w, &h);
-    SDL_SetWindowSize(g_window, w, h);
+    if (w != was_w || h != was_h) SDL_SetWindowSize(g_window, w, h);
 }
+
+void platform_update_menu_height() { relayout_window(g_menu_h, g_menu_bar_w); }
 
 // Runs one empty GUI frame to learn the menu bar's height (the font size
 // plus the frame padding above and below) and the width its titles need.
 static void measure_menu_bar() {
+    const int old_menu_h = g_menu_h, old_bar_w = g_menu_bar_w;
     imgui_backend_new_frame();
     const int h = int(ImGui::GetFrameHeight());
     const int w = int(menu_gui_bar_min_width() + 0.99f);
     ImGui::EndFrame();
     g_menu_bar_h = h < 0 ? 0 : h;
     g_menu_bar_w = w < 0 ? 0 : w;
-    platform_update_menu_height();
+    relayout_window(old_menu_h, old_bar_w);
 }
+
+// --- Text size ------------------------------------------------------------------------
+
+static int g_text_pixels = 0;
+
+// The whole scale of the picture the window holds, the bar left aside (it is
+// lower than one picture scale), so the text size never depends on itself.
+static int window_picture_scale() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_window, &w, &h);
+    const int by_w = w / PRESENT_W, by_h = h / PRESENT_H;
+    const int s = by_w < by_h ? by_w : by_h;
+    return s < 1 ? 1 : s;
+}
+
+static void set_text_pixels(int pixels) {
+    if (pixels == g_text_pixels) return;
+    g_text_pixels = pixels;
+    imgui_backend_set_text_pixels(pixels);
+    menu_gui_style_for_text(pixels);
+    measure_menu_bar();
+}
+
+void platform_follow_text_size() {
+    if (g_window) set_text_pixels(menu_gui_text_pixels(window_picture_scale()));
+}
+
+int gb_platform_text_pixels() { return g_text_pixels; }
 
 // --- Start-up -----------------------------------------------------------------------
 
@@ -238,11 +271,13 @@ int gb_platform_init(int scale) {
     menu_gui_install_game_hooks();
     extra_items_install_hooks();
     g_filter_mode = 0;
-    measure_menu_bar();
+    g_text_pixels = 0;
+    set_text_pixels(menu_gui_text_pixels(1));
     asset_viewer_init(g_renderer);
     audio_ring_set_tap(asset_viewer_push_audio);
     g_scale = g_scale_setting = menu_gui_get_scale();
     if (g_scale > gb_platform_max_scale()) g_scale = gb_platform_max_scale();
+    set_text_pixels(menu_gui_text_pixels(g_scale));
 
     SDL_SetWindowSize(g_window, g_scale * PRESENT_W, g_scale * PRESENT_H + g_menu_h);
     restore_window_size();
@@ -259,6 +294,7 @@ int gb_platform_init(int scale) {
     }
     g_last_frame_time = SDL_GetTicks();
     g_fast_frame_time = 0;  // the first paced frame starts the schedule
+    if (!menu_gui_menu_opened()) platform_notify_for(MENU_HINT, MENU_HINT_MS);
     return 1;
 }
 

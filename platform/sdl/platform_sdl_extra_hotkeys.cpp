@@ -109,4 +109,6 @@ void gb_platform_rewind_clear() {
 
 bool platform_rewinding() { return g_rewinding; }
 
+bool platform_fast_forwarding() { return g_fast_forward_held; }
+
 const RewindHistory& platform_rewind_history() { return g_rewind.history(); }

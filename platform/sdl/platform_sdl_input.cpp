@@ -63,6 +63,7 @@ static void handle_hotkey(SDL_Scancode key, GBContext* ctx) {
     case SDL_SCANCODE_F1:
         menu_gui_toggle_bar();
         platform_update_menu_height();
+        if (menu_gui_bar_visible()) platform_dismiss_notice(MENU_HINT);
         break;
     case SDL_SCANCODE_F2: menu_gui_toggle_debug(); break;
     case SDL_SCANCODE_F5: slot_save_state_impl(ctx); break;

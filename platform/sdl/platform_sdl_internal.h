@@ -20,8 +20,8 @@ extern SDL_Joystick* g_joystick;
 extern GBContext* g_ctx;
 
 extern int g_scale;
-extern int g_menu_bar_h;  // measured once at start
-extern int g_menu_bar_w;  // the width the bar's titles and FPS text need, measured once
+extern int g_menu_bar_h;  // measured at start and for each text size
+extern int g_menu_bar_w;  // the width the bar's titles need, measured with the text size
 extern int g_menu_h;      // g_menu_bar_h while the bar is visible, else 0
 extern int g_windowed_x, g_windowed_y, g_windowed_w, g_windowed_h;
 extern bool g_fullscreen_toggle_requested;
@@ -48,10 +48,26 @@ void platform_apply_fullscreen_toggle();
 void platform_apply_scale_change();
 // Recomputes g_menu_h after the menu bar was shown or hidden.
 void platform_update_menu_height();
-// The message of gb_platform_notify at the top left of the picture, in the
-// GUI frame.
+// Between frames: the GUI's text size for the window as it is now (Graphics
+// > Text Size); a change rebuilds the font and the style's sizes, measures
+// the bar again and lays the window out again.
+void platform_follow_text_size();
+// --- Over the picture (platform_sdl_notify.cpp, platform_sdl_overlays.cpp) -----
+
+// Shown at start until the menu bar has been opened once.
+constexpr char MENU_HINT[] = "Press F1 for the menu";
+constexpr uint32_t MENU_HINT_MS = 8000;
+// gb_platform_notify for `ms` milliseconds.
+void platform_notify_for(const char* text, uint32_t ms);
+// Takes the message away early when it is still `text`.
+void platform_dismiss_notice(const char* text);
+// The message shown now and its opacity (it fades out), or null.
+const char* platform_notice_shown(float* alpha);
+// In the GUI frame, beneath every window and menu: the message, the frame
+// rate (Show FPS, when the menu bar did not show it), the rewind or
+// fast-forward indicator and the extra-button indicators.
 struct PresentRect;
-void platform_draw_notice(const PresentRect& picture);
+void platform_draw_overlays(const PresentRect& picture, bool fps_in_bar);
 
 // --- Audio output (platform_sdl_audio.cpp) -------------------------------------
 

@@ -1,8 +1,9 @@
 // Presenting a finished frame: palette and scanlines, upload (optionally
 // through Scale2x), letterboxing below the menu bar, the LCD grid, the
-// extra-button indicators and the GUI; plus the per-frame duties that ride on
+// overlays and the GUI; plus the per-frame duties that ride on
 // it (fullscreen switch, frame dumps, battery-RAM flush, autosaves, display
-// settings, save and load requests).
+// settings, save and load requests). What is drawn over the picture beneath
+// the GUI is in platform_sdl_overlays.cpp.
 #include "core/vexl.h"
 #include "gui/menu_gui.h"
 #include "platform/sdl/extra_hotkeys.h"
@@ -89,38 +90,6 @@ static SDL_Texture* upload_picture() {
     }
     SDL_UnlockTexture(g_texture);
     return g_texture;
-}
-
-static void draw_extra_indicators(const PresentRect& rect) {
-    if (!menu_gui_extra_indicators_enabled()) return;
-    const ExtraButtonState* states;
-    bool (*usable)(int);
-    if (quarnel_ages_test::enabled_for(g_ctx)) {
-        states = quarnel_ages_test::button_states();
-        usable = quarnel_ages_test::usable_item;
-    } else if (quarnel_sword_test::enabled_for(g_ctx)) {
-        states = quarnel_sword_test::button_states();
-        usable = quarnel_sword_test::usable_item;
-    } else {
-        return;
-    }
-    const ImVec2 fb_scale = ImGui::GetIO().DisplayFramebufferScale;
-    const float sx = fb_scale.x > 0.0f ? fb_scale.x : 1.0f;
-    const float sy = fb_scale.y > 0.0f ? fb_scale.y : 1.0f;
-    ImDrawList* draw = ImGui::GetForegroundDrawList();
-    static const char* const LABELS[4] = {"X", "Y", "L", "R"};
-    for (int i = 0; i < 4; ++i) {
-        const ImVec2 p0(float(rect.x + rect.w) / sx - 120.0f + 30.0f * float(i), float(rect.y + rect.h) / sy - 30.0f);
-        const ImVec2 p1(p0.x + 24.0f, p0.y + 24.0f);
-        ImU32 fill = IM_COL32(55, 60, 65, 225);
-        if (states[i].held && usable(states[i].item))
-            fill = states[i].active ? IM_COL32(28, 160, 85, 245) : IM_COL32(195, 125, 20, 245);
-        draw->AddRectFilled(p0, p1, fill, 5.0f);
-        draw->AddRect(p0, p1, IM_COL32(230, 235, 240, 255), 5.0f, 0, 1.0f);
-        const ImVec2 label = ImGui::CalcTextSize(LABELS[i]);
-        draw->AddText(ImVec2(p0.x + (24.0f - label.x) * 0.5f, p0.y + (24.0f - label.y) * 0.5f), IM_COL32_WHITE,
-                      LABELS[i]);
-    }
 }
 
 // Leaving or entering fast-forward empties the audio ring and re-bases both
@@ -216,9 +185,8 @@ void gb_platform_render_frame(const void* framebuffer) {
     const bool extra_enabled = quarnel_sword_test::enabled_for(g_ctx) || quarnel_ages_test::enabled_for(g_ctx);
     imgui_backend_set_gamepad_nav(!extra_enabled);
     imgui_backend_new_frame();
-    draw_extra_indicators(rect);
     menu_gui_draw(g_ctx);
-    platform_draw_notice(rect);
+    platform_draw_overlays(rect, menu_gui_bar_showed_fps());
     platform_apply_scale_change();
     follow_speed_change();
     follow_vsync();
@@ -229,4 +197,5 @@ void gb_platform_render_frame(const void* framebuffer) {
 
     imgui_backend_render(g_renderer);
     SDL_RenderPresent(g_renderer);
+    platform_follow_text_size();
 }

@@ -74,21 +74,21 @@ TEST(RomIntake, AcceptsTheImageWithTheRequiredDigest) {
     std::free(r.data);
 }
 
-TEST(RomIntake, RefusesWithTheReasonAndClearedOutputs) {
-    const std::string size_text = "ROM must be exactly 1048576 bytes (1 MiB).";
+TEST(RomIntake, RefusalsNameTheFileItsSizeAndWhatWasExpected) {
     struct Case {
         size_t size;
-        std::string expected;
+        std::string expected;  // after the file's path
     };
     std::vector<uint8_t> right(QUARNEL_ROM_SIZE, 0);
     char right_digest[41];
     quarnel_sha1(right.data(), right.size(), right_digest);
+    const std::string size_text = "ROM must be exactly 1048576 bytes (1 MiB): ";
     const Case cases[] = {
-        {0, size_text},
-        {QUARNEL_ROM_SIZE - 1, size_text},
-        {QUARNEL_ROM_SIZE + 1, size_text},
-        {QUARNEL_ROM_SIZE,
-         std::string("Unsupported ROM. SHA-1: ") + right_digest + "\nRequired SHA-1: 0000000000000000000000000000000000000000"},
+        {0, " is empty (0 bytes)."},
+        {6, " is 6 bytes."},
+        {QUARNEL_ROM_SIZE - 1, " is 1048575 bytes."},
+        {QUARNEL_ROM_SIZE + 1, " is 1048577 bytes."},
+        {3 * QUARNEL_ROM_SIZE, " is 3145728 bytes."},
     };
     for (const Case& c : cases) {
         TempFile file(std::vector<uint8_t>(c.size, 0));
@@ -96,8 +96,15 @@ TEST(RomIntake, RefusesWithTheReasonAndClearedOutputs) {
         EXPECT_EQ(r.ok, 0) << c.size;
         EXPECT_EQ(r.data, nullptr);
         EXPECT_EQ(r.size, 0u);
-        EXPECT_EQ(r.error, c.expected) << c.size;
+        EXPECT_EQ(r.error, size_text + file.path.string() + c.expected) << c.size;
     }
+
+    TempFile other(right);
+    ReadResult r = read_rom(other.path.c_str(), "0000000000000000000000000000000000000000");
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_EQ(r.error, "Unsupported ROM: " + other.path.string() +
+                           " (1048576 bytes) is not the USA release of Oracle of Seasons.\nSHA-1: " + right_digest +
+                           "\nRequired SHA-1: 0000000000000000000000000000000000000000");
 }
 
 TEST(RomIntake, UppercaseRequiredDigestNeverMatches) {
@@ -110,18 +117,19 @@ TEST(RomIntake, UppercaseRequiredDigestNeverMatches) {
     EXPECT_EQ(read_rom(file.path.c_str(), upper.c_str()).ok, 0);
 }
 
-TEST(RomIntake, MissingFileNamesThePathAndLongTextsAreCut) {
+TEST(RomIntake, MissingFileNamesThePathAndWhyAndLongTextsAreCut) {
     ReadResult r = read_rom("/nonexistent/dir/game.gbc", "x");
     EXPECT_EQ(r.ok, 0);
-    EXPECT_EQ(r.error, "Cannot open ROM: /nonexistent/dir/game.gbc");
+    EXPECT_EQ(r.error, "Cannot open ROM: /nonexistent/dir/game.gbc (No such file or directory).");
 
     ReadResult cut = read_rom("/nonexistent/dir/game.gbc", "x", 20);
     EXPECT_EQ(cut.error, "Cannot open ROM: /n");  // 19 characters and the NUL
 }
 
-TEST(RomIntake, DirectoryIsReportedAsTheWrongSize) {
-    ReadResult r = read_rom(std::filesystem::temp_directory_path().c_str(), "x");
+TEST(RomIntake, DirectoryIsNamedAsOne) {
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    ReadResult r = read_rom(dir.c_str(), "x");
     EXPECT_EQ(r.ok, 0);
-    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error, "Cannot open ROM: " + dir + " (it is a directory, not a ROM image file).");
     EXPECT_EQ(r.data, nullptr);
 }

@@ -33,19 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::free(rom);
     } else {
         require(rom == nullptr && rom_size == 0);
-        require(size == QUARNEL_ROM_SIZE ? starts_with(error, "Unsupported ROM. SHA-1: ")
-                                         : std::strcmp(error, "ROM must be exactly 1048576 bytes (1 MiB).") == 0);
+        require(size == QUARNEL_ROM_SIZE ? starts_with(error, "Unsupported ROM: " + path + " (1048576 bytes)")
+                                         : starts_with(error, "ROM must be exactly 1048576 bytes (1 MiB): " + path));
     }
 
     // The development intake refuses exactly what the header check finds a
     // problem with, naming the file and the problem.
-    const char* problem = quarnel_dev_rom_problem(data, size);
+    char problem[192];
+    const bool refused = quarnel_dev_rom_problem(data, size, problem, sizeof problem);
     error[0] = '\0';
     if (quarnel_read_dev_rom(path.c_str(), &rom, &rom_size, error, sizeof error)) {
-        require(problem == nullptr && rom_size == size && same_bytes(rom, data, size));
+        require(!refused && rom_size == size && same_bytes(rom, data, size));
         std::free(rom);
     } else {
-        require(problem != nullptr && rom == nullptr && rom_size == 0);
+        require(refused && rom == nullptr && rom_size == 0);
         require(std::strcmp(error, ("Cannot use ROM " + path + ": " + problem + ".").c_str()) == 0);
     }
     return 0;

@@ -93,6 +93,7 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
     auto rewind = [] { return menu_gui_rewind_enabled(); };
     auto run_ahead = [] { return menu_gui_run_ahead_frames(); };
     auto latency = [] { return menu_gui_audio_latency(); };
+    auto text_at_1x = [] { return menu_gui_text_pixels(1); };
     const LineCase cases[] = {
         {"scale 8\n", scale, 8},
         {"scale 9\n", scale, 3},
@@ -134,6 +135,9 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
         {"run_ahead -1\n", run_ahead, 0},
         {"audio_latency 1\n", latency, MENU_AUDIO_LATENCY_LOW},
         {"audio_latency 2\n", latency, MENU_AUDIO_LATENCY_NORMAL},
+        {"text_size 4\n", text_at_1x, 26},
+        {"text_size 5\n", text_at_1x, 13},
+        {"text_size -1\n", text_at_1x, 13},
     };
     for (const LineCase& c : cases) {
         menu_gui_settings_reset_all();
@@ -221,6 +225,7 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
     g_rewind_enabled = 0;
     g_run_ahead_frames = 2;
     g_audio_latency = MENU_AUDIO_LATENCY_LOW;
+    g_text_size = 3;
     g_menu.mute = 1;
     g_menu.channels[2] = 0;
     menu_gui_save_bindings();
@@ -239,7 +244,7 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
               "auto_save 1\nautosave_minutes 10\n"
               "extra_items_enabled 1\nextra_items_indicators 1\n"
               "extra_x_item 30\nextra_y_item 1\nextra_r_item 8\nextra_l_item 17\n"
-              "rewind 0\nrun_ahead 2\naudio_latency 1\n");
+              "rewind 0\nrun_ahead 2\naudio_latency 1\ntext_size 3\nmenu_opened 0\n");
     EXPECT_FALSE(fs::exists(path().string() + ".tmp"));
 }
 
@@ -415,6 +420,30 @@ TEST_F(SettingsFile, RewindChoiceSurvivesAndOlderFilesWithoutItKeepItOn) {
     menu_gui_load_bindings();
     EXPECT_EQ(menu_gui_rewind_enabled(), 0);
     EXPECT_EQ(menu_gui_get_scale(), 2);
+}
+
+TEST_F(SettingsFile, FirstOpeningOfTheMenuIsRememberedAtOnce) {
+    // A first start: no file, so the player says how to open the menu.
+    EXPECT_FALSE(menu_gui_settings_read(path().c_str()));
+    EXPECT_EQ(menu_gui_menu_opened(), 0);
+    menu_gui_toggle_bar();
+    EXPECT_EQ(menu_gui_menu_opened(), 1);
+    EXPECT_NE(read_file().find("\nmenu_opened 1\n"), std::string::npos) << "written when the bar first opens";
+
+    menu_gui_settings_reset_all();
+    load("scale 2\nmenu_opened 0\n");
+    EXPECT_EQ(menu_gui_menu_opened(), 0);
+    menu_gui_settings_reset_all();
+    load("scale 2\n");
+    EXPECT_EQ(menu_gui_menu_opened(), 1) << "a file from before the line belongs to someone who used the menu";
+}
+
+TEST_F(SettingsFile, AutomaticTextGrowsFromThreeTimesThePictureAndAChosenSizeHolds) {
+    const int automatic[9] = {0, 13, 13, 16, 20, 24, 28, 32, 36};
+    for (int scale = 1; scale <= 8; ++scale) EXPECT_EQ(menu_gui_text_pixels(scale), automatic[scale]) << scale;
+    load("text_size 2\n");
+    EXPECT_EQ(menu_gui_text_pixels(1), 16);
+    EXPECT_EQ(menu_gui_text_pixels(8), 16);
 }
 
 TEST_F(SettingsFile, HeldSpeedIsNeitherShownAsTheChoiceNorSaved) {

@@ -31,6 +31,8 @@ mkdir -p "$work"
 # The viewer writes its exports and the recording next to the executable.
 cp "$exe" "$work/quarnel-dev"
 cd "$work" || exit 1
+# The places clicked below are those of the small text (Graphics > Text Size).
+echo "text_size 1" >bindings.cfg
 "$make_rom" asset.gb || { echo "FAIL: could not write the test program"; exit 1; }
 
 # The references: the same pictures from the headless runner once the
@@ -160,7 +162,7 @@ vclick 18 83  # and on again
 sleep 0.5
 shot tilemaps-viewport.png
 # SCX 200: the outline runs past the map's right edge (x 8 + 256).
-red=$(convert tilemaps-viewport.png -crop 2x60+$((FX + 367))+$((FY + 140)) +repage -format '%[fx:mean.r-mean.g]' info:)
+red=$(convert tilemaps-viewport.png -crop 2x60+$((FX + 365))+$((FY + 140)) +repage -format '%[fx:mean.r-mean.g]' info:)
 awk -v r="$red" 'BEGIN { exit !(r > 0.5) }' || fail "no viewport outline past the map's edge (tilemaps-viewport.png)"
 echo "ok: the Tilemaps tab shows gbrun's background map and the viewport past its edge"
 

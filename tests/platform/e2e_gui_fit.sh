@@ -53,14 +53,18 @@ if mode == "bar":
         bar_h += 1
     if bar_h < 12:
         print("FAIL no menu bar at the top"); sys.exit()
+    # Titles in bright text; the larger text sizes are smoothed, so thin
+    # strokes are less bright and letters stand further apart.
     bright, grey = [], []
     for x in range(w):
         col = [max(at(x, y)) for y in range(2, bar_h - 2)]
-        if max(col) > 200: bright.append(x)
+        if max(col) > 135: bright.append(x)
         elif max(col) > 90: grey.append(x)
+    near_bright = set(b + d for b in bright for d in range(-2, 3))
+    grey = [x for x in grey if x not in near_bright]
     words, last = [], -100
     for x in bright:
-        if x - last > 6: words.append([x, x])
+        if x - last > max(6, bar_h // 3): words.append([x, x])
         words[-1][1] = x; last = x
     if len(words) != 7:
         print("FAIL %d menu titles inside the window, not 7" % len(words)); sys.exit()

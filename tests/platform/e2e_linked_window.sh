@@ -25,6 +25,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cp "$exe" "$work/quarnel-dev"
 cd "$work" || exit 1
+# The places clicked below are those of the small text (Graphics > Text Size).
+echo "text_size 1" >bindings.cfg
 "$make_rom" linked.gb || { echo "FAIL: could not write the test program"; exit 1; }
 
 xvfb_start

@@ -28,6 +28,8 @@ mkdir -p "$work"
 # The player keeps its side files (save states too) next to the executable.
 cp "$exe" "$work/quarnel-dev"
 cd "$work" || exit 1
+# The places clicked below are those of the small text (Graphics > Text Size).
+echo "text_size 1" >bindings.cfg
 "$make_rom" toggle.gb || { echo "FAIL: could not write the test program"; exit 1; }
 
 xvfb_start

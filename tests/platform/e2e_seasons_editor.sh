@@ -27,6 +27,8 @@ mkdir -p "$work"
 # The restore point is written next to the executable.
 cp "$exe" "$work/quarnel-dev"
 cd "$work" || exit 1
+# The places clicked below are those of the small text (Graphics > Text Size).
+echo "text_size 1" >bindings.cfg
 "$make_rom" seasons.gb || { echo "FAIL: could not write the test program"; exit 1; }
 
 xvfb_start

@@ -28,6 +28,8 @@ mkdir -p "$work"
 # The player keeps its side files next to the executable: give it a folder.
 cp "$exe" "$work/quarnel-dev"
 cd "$work" || exit 1
+# The places clicked below are those of the small text (Graphics > Text Size).
+echo "text_size 1" >bindings.cfg
 
 xvfb_start
 
@@ -99,12 +101,23 @@ diff=$(picture_diff shot-menu.png 0 19 480 432)
 echo "ok: F1 shows the menu bar and the picture moves below it"
 
 # F11: fullscreen on, then off again. Without a window manager the X window
-# keeps its size, but the player lays the picture out for the whole screen.
+# keeps its size, but the player lays the picture out for the whole screen;
+# with one (E2E_WM) the window covers the screen.
 xdotool key F11
 sleep 1
 shot shot-fullscreen.png
 full=$(picture_diff shot-fullscreen.png 11 19 458 413)
 [ "$full" -gt 1000 ] || fail "F11 changed nothing in the window ($full pixels differ)"
+if [ -n "${E2E_WM:-}" ]; then
+  # A window manager gives the window the whole screen: the bar on top, the
+  # picture 781 rows high (867 wide) centred below it.
+  geometry
+  [ "$WW" = 1280 ] && [ "$WH" = 800 ] || fail "fullscreen window is ${WW}x${WH}, not the screen's 1280x800"
+  wait_for_picture shot-fullscreen.png 206 19 867 781 100
+  bar=$(brightness shot-fullscreen.png 0 0 1280 12)
+  awk -v b="$bar" 'BEGIN { exit !(b < 0.35) }' || fail "no menu bar at the top in fullscreen ($bar)"
+  echo "ok: fullscreen covers the screen with the bar on top and the whole picture below it"
+fi
 xdotool key F11
 sleep 1
 geometry

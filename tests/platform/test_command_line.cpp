@@ -2,6 +2,7 @@
 // executables with SDL's dummy video driver: message boxes cannot open there
 // and fail harmlessly, and a refused ROM must never get as far as a window.
 #include "app/quarnel_rom.h"
+#include "quarnel_version.h"
 #include "tests/platform/player_process.h"
 
 namespace {
@@ -66,19 +67,23 @@ TEST_F(CommandLine, RefusedRomsReportTheReasonAndOpenNoWindow) {
     const std::string small = file("small.gbc", std::vector<uint8_t>(QUARNEL_ROM_SIZE - 1, 0));
     const std::string big = file("big.gbc", std::vector<uint8_t>(QUARNEL_ROM_SIZE + 1, 0));
     const std::string empty = file("empty.gbc", {});
+    const std::string tiny = file("tiny.gbc", std::vector<uint8_t>(6, 0));
     const std::vector<uint8_t> other_bytes = header_rom(QUARNEL_ROM_SIZE);
     const std::string other = file("other.gbc", other_bytes);
     char digest[41];
     quarnel_sha1(other_bytes.data(), other_bytes.size(), digest);
 
-    const std::string size_text = "ROM must be exactly 1048576 bytes (1 MiB).\n";
+    const std::string size_text = "ROM must be exactly 1048576 bytes (1 MiB): ";
     struct Case { std::string path, err; };
     const Case cases[] = {
-        {dir + "/absent.gbc", "Cannot open ROM: " + dir + "/absent.gbc\n"},
-        {small, size_text},
-        {big, size_text},
-        {empty, size_text},
-        {other, "Unsupported ROM. SHA-1: " + std::string(digest) + "\nRequired SHA-1: " + REQUIRED + "\n"},
+        {dir + "/absent.gbc", "Cannot open ROM: " + dir + "/absent.gbc (No such file or directory).\n"},
+        {dir, "Cannot open ROM: " + dir + " (it is a directory, not a ROM image file).\n"},
+        {small, size_text + small + " is 1048575 bytes.\n"},
+        {big, size_text + big + " is 1048577 bytes.\n"},
+        {empty, size_text + empty + " is empty (0 bytes).\n"},
+        {tiny, size_text + tiny + " is 6 bytes.\n"},
+        {other, "Unsupported ROM: " + other + " (1048576 bytes) is not the USA release of Oracle of Seasons.\nSHA-1: " +
+                    std::string(digest) + "\nRequired SHA-1: " + REQUIRED + "\n"},
     };
     for (const Case& c : cases) {
         const Result r = run(QUARNEL_BIN, {"--rom", c.path});
@@ -92,10 +97,10 @@ TEST_F(CommandLine, LaterRomOptionReplacesTheEarlierOne) {
     const std::string first = file("first.gbc", header_rom(QUARNEL_ROM_SIZE));
     const Result r = run(QUARNEL_BIN, {"--rom", first, "--rom", dir + "/second.gbc"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Cannot open ROM: " + dir + "/second.gbc\n");
+    EXPECT_EQ(r.err, "Cannot open ROM: " + dir + "/second.gbc (No such file or directory).\n");
 }
 
-TEST_F(CommandLine, DevelopmentBuildNamesTheFileAndWhyItCannotBeUsed) {
+TEST_F(CommandLine, DevelopmentBuildNamesTheFileItsSizeAndWhyItCannotBeUsed) {
     std::vector<uint8_t> bad_sum = header_rom(32768);
     bad_sum[0x14D] ^= 0xFF;
     std::vector<uint8_t> declares_more = header_rom(32768);
@@ -104,12 +109,17 @@ TEST_F(CommandLine, DevelopmentBuildNamesTheFileAndWhyItCannotBeUsed) {
     struct Case { std::string path, reason; };
     const Case cases[] = {
         {dir + "/absent.gb", "No such file or directory"},
-        {dir, "it is a directory"},
-        {file("empty.gb", {}), "the file is empty"},
-        {file("short.gb", std::vector<uint8_t>(0x14F, 0)), "it is too short to hold a cartridge header (336 bytes)"},
-        {file("badsum.gb", bad_sum), "its cartridge header checksum is wrong, so it is not a Game Boy ROM image"},
-        {file("cut.gb", declares_more), "it is shorter than its cartridge header declares"},
-        {file("huge.gb", header_rom(8u * 1024 * 1024 + 1)), "it is larger than 8 MiB, the largest Game Boy ROM"},
+        {dir, "it is a directory, not a ROM image file"},
+        {file("empty.gb", {}), "it is empty (0 bytes), not a Game Boy ROM image"},
+        {file("six.gb", std::vector<uint8_t>(6, 0)),
+         "it is 6 bytes, too short for a Game Boy ROM image, whose cartridge header alone takes the first 336 bytes"},
+        {file("short.gb", std::vector<uint8_t>(0x14F, 0)),
+         "it is 335 bytes, too short for a Game Boy ROM image, whose cartridge header alone takes the first 336 bytes"},
+        {file("badsum.gb", bad_sum),
+         "it is 32768 bytes and its cartridge header checksum is wrong, so it is not a Game Boy ROM image"},
+        {file("cut.gb", declares_more), "it is 32768 bytes, shorter than the 65536 bytes its cartridge header declares"},
+        {file("huge.gb", header_rom(8u * 1024 * 1024 + 1)),
+         "it is 8388609 bytes, larger than 8 MiB, the largest Game Boy ROM"},
     };
     for (const Case& c : cases) {
         const Result r = run(QUARNEL_DEV_BIN, {"--rom", c.path});
@@ -127,7 +137,8 @@ TEST_F(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(help.err, "");
         const Result version = run(exe, {"--version"});
         EXPECT_EQ(version.status, 0);
-        EXPECT_NE(version.out.find(" 0."), std::string::npos) << version.out;
+        // The version Help > About shows too (tests/gui_windows/test_about_window.cpp).
+        EXPECT_EQ(version.out, std::string(exe == QUARNEL_BIN ? "quarnel " : "quarnel-dev ") + QUARNEL_VERSION "\n");
     }
     EXPECT_EQ(run(QUARNEL_BIN, {"--help"}).out.find("--game"), std::string::npos) << "the release build has no --game";
     EXPECT_NE(run(QUARNEL_DEV_BIN, {"--help"}).out.find("--game"), std::string::npos);
@@ -137,7 +148,7 @@ TEST_F(CommandLine, ABarePathIsTheRom) {
     const std::string other = file("other.gbc", header_rom(QUARNEL_ROM_SIZE));
     const Result refused = run(QUARNEL_BIN, {other});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err.rfind("Unsupported ROM. SHA-1: ", 0), 0u) << refused.err;
+    EXPECT_EQ(refused.err.rfind("Unsupported ROM: " + other + " (1048576 bytes)", 0), 0u) << refused.err;
 
     const std::string rom = file("loop.gb", header_rom(32768));
     const Result r = run(QUARNEL_DEV_BIN, {rom, "--limit", "200000"});

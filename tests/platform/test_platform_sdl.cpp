@@ -233,3 +233,29 @@ TEST_F(PlatformWindow, EveryPresentedFrameIsCounted) {
 }
 
 }  // namespace
+
+struct SettingsScaleFour : PlatformWindow {
+    const char* settings() override { return "scale 4\n"; }
+};
+
+TEST_F(SettingsScaleFour, TextFollowsTheWindowAndTheBarIsMeasuredWithIt) {
+    present();
+    EXPECT_EQ(gb_platform_text_pixels(), 20);
+    const int large_bar = g_menu_bar_h;
+    EXPECT_GE(large_bar, 26) << "the bar holds 20-pixel text";
+    menu_gui_toggle_bar();
+    platform_update_menu_height();
+    int w, h;
+    window_size(&w, &h);
+    EXPECT_EQ(h, 4 * 144 + large_bar);
+
+    // A fixed small size: the bar is measured again and the window shrinks
+    // with it, the picture keeping its whole scale.
+    g_text_size = 1;
+    present();
+    EXPECT_EQ(gb_platform_text_pixels(), 13);
+    EXPECT_LT(g_menu_bar_h, large_bar);
+    window_size(&w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 4 * 144 + g_menu_bar_h);
+}

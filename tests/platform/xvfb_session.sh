@@ -2,7 +2,8 @@
 # display, failure reporting and the cleanup of both processes.
 #
 #   xvfb_require_tools   exit 77 (skipped) when a tool is missing
-#   xvfb_start           start Xvfb and export DISPLAY
+#   xvfb_start           start Xvfb and export DISPLAY; with E2E_WM=openbox
+#                        also a window manager on it (xvfb_start_wm)
 #   fail MESSAGE         report with the player's last log lines, exit 1
 #   xvfb_wait_window T   wait for the window titled T, focus it, set win
 #   geometry             WX WY WW WH of that window's client area
@@ -23,9 +24,10 @@ xvfb_require_tools() {
   done
 }
 
-xvfb_pid= app_pid=
+xvfb_pid= app_pid= wm_pid=
 xvfb_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
 }
@@ -47,6 +49,24 @@ xvfb_start() {
   # Mesa's GL renderer on the virtual display can stall for minutes when the
   # machine is busy; SDL's software renderer draws the same pixels.
   export SDL_RENDER_DRIVER=software
+  [ -n "${E2E_WM:-}" ] && xvfb_start_wm
+}
+
+# The window manager named by E2E_WM (openbox) on the display, once it
+# manages windows: it has then set the root window's
+# _NET_SUPPORTING_WM_CHECK. Skipped (77) when it is not installed.
+xvfb_start_wm() {
+  if ! command -v "$E2E_WM" >/dev/null 2>&1 || ! command -v xprop >/dev/null 2>&1; then
+    echo "skipped: $E2E_WM or xprop is not installed"
+    exit 77
+  fi
+  "$E2E_WM" >wm.log 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "$E2E_WM did not start"
 }
 
 # A busy machine can take a while to bring the player's window up.
@@ -60,12 +80,18 @@ xvfb_wait_window() {
   done
   [ -n "$win" ] || fail "no window titled '$title'"
   xdotool windowfocus "$win" 2>/dev/null
+  [ -n "${E2E_WM:-}" ] && xdotool windowactivate "$win" 2>/dev/null
   sleep 0.5
 }
 
 geometry() {
   eval "$(xdotool getwindowgeometry --shell "$win")"
   WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
+  # In a window manager's frame xdotool's corner is off by the frame; the
+  # client area's own corner on the screen is what shots and clicks need.
+  [ -n "${E2E_WM:-}" ] && read -r WX WY < <(xwininfo -id "$win" |
+    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+  return 0
 }
 
 shot() {

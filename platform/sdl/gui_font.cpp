@@ -1,0 +1,25 @@
+#include "platform/sdl/gui_font.h"
+
+#ifdef QUARNEL_GUI_FONT_FILE
+// The file itself, assembled into read-only data at build time.
+__asm__(".pushsection .rodata\n"
+        ".balign 16\n"
+        ".globl quarnel_gui_font_begin\n"
+        "quarnel_gui_font_begin:\n"
+        ".incbin \"" QUARNEL_GUI_FONT_FILE "\"\n"
+        ".globl quarnel_gui_font_end\n"
+        "quarnel_gui_font_end:\n"
+        ".popsection\n");
+extern "C" const unsigned char quarnel_gui_font_begin[];
+extern "C" const unsigned char quarnel_gui_font_end[];
+
+const unsigned char* gui_font_data(size_t* size) {
+    *size = size_t(quarnel_gui_font_end - quarnel_gui_font_begin);
+    return quarnel_gui_font_begin;
+}
+#else
+const unsigned char* gui_font_data(size_t* size) {
+    *size = 0;
+    return nullptr;
+}
+#endif
