@@ -3,7 +3,7 @@
 # under its read-only prefix: run from a `cmake --install` tree whose files
 # are read-only, in a real window under Xvfb, with a fresh HOME, it writes
 # the game's battery save, a save state (F5), "bindings.cfg" and
-# "window-size.cfg" (File > Quit) into $HOME/.local/share/quarnel (mode
+# "window-size.cfg" into $HOME/.local/share/quarnel (mode
 # 0700), says so in its start-up log, and names the saves it finds but does
 # not use beside itself. With XDG_DATA_HOME set, the files go there instead.
 #
@@ -39,7 +39,7 @@ unset XDG_DATA_HOME
 data=$HOME/.local/share/quarnel
 
 xvfb_start
-(cd "$work/cwd" && SDL_AUDIODRIVER=dummy "$bin/quarnel-dev" --rom "$work/battery.gb" >"$work/player.out" 2>"$work/player.err") &
+(cd "$work/cwd" && SDL_AUDIODRIVER=dummy exec "$bin/quarnel-dev" --rom "$work/battery.gb" >"$work/player.out" 2>"$work/player.err") &
 app_pid=$!
 xvfb_wait_window "$title"
 
@@ -53,11 +53,16 @@ xdotool key F5
 for _ in $(seq 50); do grep -qx '\[STATE\] Saved slot 1\.' "$work/player.err" && break; sleep 0.1; done
 grep -qx '\[STATE\] Saved slot 1\.' "$work/player.err" || fail "F5 saved nothing"
 
-# File > Quit writes the settings and the window size, and the battery save
-# is written once more on the way out.
+# Opening the menu the first time writes the settings (the first-start hint
+# is not shown again); a quit request writes the window size, and the
+# battery save once more on the way out.
 xdotool key F1
-sleep 0.6
-file_quit
+for _ in $(seq 50); do [ -s "$data/bindings.cfg" ] && break; sleep 0.1; done
+kill -TERM "$app_pid"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" = 0 ] || fail "the player exited with status $status after a quit request"
 
 for file in BATTERYTEST.sav savestate-slot01.bin bindings.cfg window-size.cfg; do
   [ -s "$data/$file" ] || fail "$file is not in $data"
