@@ -62,13 +62,15 @@ static void describe_displays(char* out, size_t size) {
         std::snprintf(out, size, "(DISPLAY and WAYLAND_DISPLAY are not set)");
 }
 
-static void refuse(char* reason, size_t size, const char* why) {
+// The sentence for the user, on two lines (message boxes do not wrap).
+// `user_drivers` is the user's SDL_VIDEODRIVER, or null.
+static void refuse(char* reason, size_t size, const char* user_drivers, const char* why) {
     char displays[512];
     describe_displays(displays, sizeof displays);
     std::snprintf(reason, size,
-                  "Could not open a window %s: %s. The player shows the game in a window and needs a running X11 "
-                  "or Wayland display.",
-                  displays, why);
+                  "Could not open a window %s%s%s: %s.\nThe player shows the game in a window and needs a running "
+                  "X11 or Wayland display.",
+                  displays, user_drivers ? " with SDL_VIDEODRIVER=" : "", user_drivers ? user_drivers : "", why);
 }
 
 bool platform_sdl_start(char* reason, size_t size) {
@@ -99,7 +101,7 @@ bool platform_sdl_start(char* reason, size_t size) {
                          driver);
             char why[128];
             std::snprintf(why, sizeof why, "SDL offers only its %s video driver, which shows nothing", driver);
-            refuse(reason, size, why);
+            refuse(reason, size, user_chose ? drivers : nullptr, why);
             SDL_Quit();
             break;
         }
@@ -108,7 +110,7 @@ bool platform_sdl_start(char* reason, size_t size) {
         std::snprintf(why, sizeof why, "%s", SDL_GetError());
         SDL_Quit();
         if (attempt == SDL_arraysize(RETRY_DELAYS_MS)) {
-            refuse(reason, size, why);
+            refuse(reason, size, user_chose ? drivers : nullptr, why);
             break;
         }
         std::fprintf(stderr, "[SDL] Trying again in %u ms...\n", unsigned(RETRY_DELAYS_MS[attempt]));

@@ -167,7 +167,7 @@ TEST_F(CommandLine, ADisplayWithoutServerEndsTheStartWithItsNameAndReason) {
     const std::string display = unused_x_display();
     const Result r = run(QUARNEL_DEV_BIN, {"--rom", rom}, "SDL_VIDEODRIVER= WAYLAND_DISPLAY= DISPLAY=" + display, 20);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("\nCould not open a window on DISPLAY=" + display + ": x11 not available. "),
+    EXPECT_NE(r.err.find("\nCould not open a window on DISPLAY=" + display + ": x11 not available.\n"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("[SDL] Window created."), std::string::npos) << r.err;
@@ -179,7 +179,7 @@ TEST_F(CommandLine, WithoutAnyDisplayThePlayerRefusesSdlsWindowlessFallback) {
     const Result r = run(QUARNEL_DEV_BIN, {"--rom", rom}, "SDL_VIDEODRIVER= WAYLAND_DISPLAY= DISPLAY=", 20);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("\nCould not open a window (DISPLAY and WAYLAND_DISPLAY are not set): SDL offers only its "
-                         "offscreen video driver, which shows nothing. "),
+                         "offscreen video driver, which shows nothing.\n"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("[SDL] Window created."), std::string::npos) << r.err;
