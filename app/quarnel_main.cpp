@@ -135,6 +135,13 @@ static Parse parse_command_line(int argc, char** argv, const char** rom_path) {
     return Parse::run;
 }
 
+// A start-up failure, on standard error and in a message box where one can
+// be shown (started from a file manager there is no terminal to read).
+static void report(Uint32 kind, const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    SDL_ShowSimpleMessageBox(kind, GAME_TITLE, text, nullptr);
+}
+
 static int read_rom(const char* path, uint8_t** data, size_t* size, char* error_text, size_t error_size) {
 #if QUARNEL_DEV_BUILD
     return quarnel_read_dev_rom(path, data, size, error_text, error_size);
@@ -150,8 +157,7 @@ int main(int argc, char** argv) {
     const Parse parsed = parse_command_line(argc, argv, &rom_path);
     if (parsed != Parse::run) return parsed == Parse::done ? EXIT_OK : EXIT_USAGE;
     if (!rom_path) {
-        std::fprintf(stderr, "%s\n", NO_ROM_TEXT);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, GAME_TITLE, NO_ROM_TEXT, nullptr);
+        report(SDL_MESSAGEBOX_INFORMATION, NO_ROM_TEXT);
         return EXIT_USAGE;
     }
 
@@ -159,8 +165,7 @@ int main(int argc, char** argv) {
     size_t rom_size = 0;
     char error_text[1024] = "";
     if (!read_rom(rom_path, &rom, &rom_size, error_text, sizeof error_text)) {
-        std::fprintf(stderr, "%s\n", error_text);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, GAME_TITLE, error_text, nullptr);
+        report(SDL_MESSAGEBOX_ERROR, error_text);
         return EXIT_USAGE;
     }
 
@@ -173,6 +178,7 @@ int main(int argc, char** argv) {
     if (!gb_platform_init(3)) {
         std::free(rom);
         gb_context_destroy(ctx);
+        report(SDL_MESSAGEBOX_ERROR, gb_platform_init_error());
         return EXIT_RUNTIME;
     }
     gb_platform_register_context(ctx);

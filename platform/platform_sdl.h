@@ -19,6 +19,9 @@ struct GBContext;
 // 1 when the window, renderer and game texture exist; 0 on failure (SDL is
 // shut down again and the caller exits).
 int gb_platform_init(int scale);
+// Why the last gb_platform_init failed, as a sentence for the user ("" after
+// a successful start).
+const char* gb_platform_init_error();
 // Hands the front end's battery-RAM, clock and audio-sample callbacks to `ctx`.
 void gb_platform_register_context(GBContext* ctx);
 void gb_platform_set_title(const char* title);

@@ -58,25 +58,11 @@ export LSAN_OPTIONS="suppressions=$root/scripts/soak_lsan.supp:print_suppression
 export UBSAN_OPTIONS="log_path=$work/sanitizer:print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER=dummy
 
-xvfb_pid= app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-if [ -n "${SOAK_DISPLAY:-}" ]; then
-  Xvfb ":$SOAK_DISPLAY" -screen 0 1280x800x24 -nolisten tcp 2>xvfb.log &
-  xvfb_pid=$!
-  export DISPLAY=:$SOAK_DISPLAY
-  sleep 2
-else
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-  xvfb_pid=$!
-  for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.1; done
-  export DISPLAY=:$(cat display.txt)
-fi
+# The virtual display, the window search and the cleanup of the Xvfb tests.
+. "$root/tests/platform/xvfb_session.sh"
+xvfb_start ${SOAK_DISPLAY:+":$SOAK_DISPLAY"}
+# The soak runs the renderer the player picks on a desktop.
+unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 
 # Scripted presses: every 300th frame one of the buttons for 20 frames.
 letters=(A B U D L R S T)
@@ -85,14 +71,8 @@ for i in $(seq 0 99); do script+="${script:+,}$((i * 300 + 60)):${letters[i % 8]
 
 ./quarnel-dev --rom "$rom" --input "$script" >player.out 2>player.err &
 app_pid=$!
-
-win=
-for _ in $(seq 600); do
-  win=$(xdotool search --name "^${title//(/\\(}" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "FAIL: no player window"; tail -n 20 player.err; exit 1; }
+# Start-up under the sanitizers is slow.
+xvfb_find_window "$title" 120 || fail "$missed"
 
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 rss_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"; }
@@ -101,16 +81,6 @@ key() {
   xdotool keydown "$1"
   sleep 0.2
   xdotool keyup "$1"
-}
-# Clicks at (x, y) of the window; ImGui sees the pointer only once it moved.
-click() {
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  xdotool mousemove $((X + $1)) $((Y + $2))
-  sleep 0.1
-  xdotool mousemove $((X + $1 + 1)) $((Y + $2))
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
 }
 # Config > Game speed, typed and confirmed; 100 uses "Reset to Normal (100%)".
 set_speed() {

@@ -227,21 +227,30 @@ static void destroy_window_and_renderer() {
     g_window = nullptr;
 }
 
+// Why the last start-up failed, for the user.
+static char g_init_error[768];
+
+// Logs SDL's reason and keeps the sentence for the user.
+static void startup_failed(const char* log_format, const char* user_text) {
+    const char* sdl_reason = SDL_GetError();
+    std::fprintf(stderr, log_format, sdl_reason);
+    std::snprintf(g_init_error, sizeof g_init_error, "%s: %s.", user_text, sdl_reason);
+}
+
+const char* gb_platform_init_error() { return g_init_error; }
+
 int gb_platform_init(int scale) {
     g_scale = scale < 1 ? 1 : scale > 8 ? 8 : scale;
+    g_init_error[0] = '\0';
     std::fprintf(stderr, "[SDL] Initializing SDL...\n");
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "[SDL] SDL_Init failed: %s\n", SDL_GetError());
-        return 0;
-    }
-    std::fprintf(stderr, "[SDL] SDL initialized.\n");
+    if (!platform_sdl_start(g_init_error, sizeof g_init_error)) return 0;
     sdl_side_files_start();
 
     std::fprintf(stderr, "[SDL] Creating window...\n");
     g_window = SDL_CreateWindow("Runlathe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_scale * PRESENT_W,
                                 g_scale * PRESENT_H, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!g_window) {
-        std::fprintf(stderr, "[SDL] SDL_CreateWindow failed: %s\n", SDL_GetError());
+        startup_failed("[SDL] SDL_CreateWindow failed: %s\n", "Could not open the window");
         SDL_Quit();
         return 0;
     }
@@ -256,11 +265,14 @@ int gb_platform_init(int scale) {
         g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!g_renderer) {
-        std::fprintf(stderr, "[SDL] SDL_CreateRenderer failed: %s\n", SDL_GetError());
+        startup_failed("[SDL] SDL_CreateRenderer failed: %s\n", "Could not draw in the window");
         destroy_window_and_renderer();
         SDL_Quit();
         return 0;
     }
+    SDL_RendererInfo renderer{};
+    if (SDL_GetRendererInfo(g_renderer, &renderer) == 0)
+        std::fprintf(stderr, "[SDL] Renderer: %s\n", renderer.name);
     g_vsync = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
@@ -286,6 +298,7 @@ int gb_platform_init(int scale) {
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PRESENT_W,
                                   PRESENT_H);
     if (!g_texture) {
+        startup_failed("[SDL] SDL_CreateTexture failed: %s\n", "Could not create the game picture");
         imgui_backend_shutdown();
         destroy_window_and_renderer();
         platform_audio_close();

@@ -69,6 +69,13 @@ const char* platform_notice_shown(float* alpha);
 struct PresentRect;
 void platform_draw_overlays(const PresentRect& picture, bool fps_in_bar);
 
+// --- SDL start-up (platform_sdl_display.cpp) -----------------------------------
+
+// Initialises SDL's audio, video and game-controller subsystems on a video
+// driver that shows a window, or on the one SDL_VIDEODRIVER names. Otherwise
+// false, with SDL shut down and the sentence for the user in `reason`.
+bool platform_sdl_start(char* reason, size_t size);
+
 // --- Audio output (platform_sdl_audio.cpp) -------------------------------------
 
 // Opens the default output device (signed 16-bit stereo, a 1024-frame buffer

@@ -9,11 +9,13 @@
 #     whole title bar, close box included, inside the window.
 # Shots are kept in WORK_DIR (fit-<scale>x-*.png) for a look.
 #
-#   e2e_gui_fit.sh QUARNEL_DEV TOGGLE_ROM_MAKER WORK_DIR
+#   e2e_gui_fit.sh QUARNEL_DEV TOGGLE_ROM_MAKER WORK_DIR [SCALES]
+#
+# SCALES: the scales to check, e.g. "1 2" (default "1 2 3 4").
 #
 # Exit 77 (skipped) when Xvfb, xdotool, ImageMagick or python3 is missing.
 set -u
-exe=$1 make_rom=$2 work=$3
+exe=$1 make_rom=$2 work=$3 scales=${4:-1 2 3 4}
 title="Oracle of Seasons (development build)"
 
 session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
@@ -109,7 +111,7 @@ check_window() {  # name shot
   [ "$r" = ok ] || fail "$1 at ${scale}x: ${r#FAIL } ($2)"
 }
 
-for scale in 1 2 3 4; do
+for scale in $scales; do
   rm -f window-size.cfg
   printf 'scale %d\nshow_fps 1\n' "$scale" >bindings.cfg
   SDL_AUDIODRIVER=dummy ./quarnel-dev --rom toggle.gb >player.out 2>player.err &

@@ -16,7 +16,9 @@
 # disk driver's own timing thread (its clock is SDL_Delay, so a stall slows
 # the "card") for a moment; each stall breaks a period or two and the rate
 # steering leans on its ±0.5 % to win the level back. So the display and the
-# player run at a raised priority when allowed (nice -10), and in CI up to 8
+# player run at a raised priority when allowed: real-time round-robin, under
+# which no period broke in trials on a busy machine (at nice -10 a few dozen
+# to 250 in 30 s, with the load), else nice -10. In CI up to 8
 # broken periods per second and a pitch within 1 % are tolerated: the fault
 # this guards against, a frame rate that did not follow the sound card, broke
 # 15-20 periods every second, and a missed speed factor or rate is off by far
@@ -31,8 +33,12 @@ seconds=30 latency_setting=0 device_frames=1024
 if [ "$latency" = low ]; then seconds=15 latency_setting=1 device_frames=512; fi
 if [ "${E2E_SOUND_STRICT:-0}" = 1 ]; then max_broken=0 pitch=0.3; else max_broken=$((8 * seconds)) pitch=1; fi
 # Raised priority where the system allows it, the normal one otherwise.
-boost=()
-[ "$(nice -n -10 nice 2>/dev/null)" -lt "$(nice)" ] && boost=(nice -n -10)
+boost=() boost_display=()
+if chrt -r 10 true 2>/dev/null; then
+  boost=(chrt -r 10) boost_display=(chrt -r -p 10)
+elif [ "$(nice -n -10 nice 2>/dev/null)" -lt "$(nice)" ]; then
+  boost=(nice -n -10) boost_display=(renice -n -10 -p)
+fi
 
 session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
 . "$session"
@@ -45,7 +51,7 @@ cd "$work" || exit 1
 "$make_rom" tone.gb || { echo "FAIL: could not write the test program"; exit 1; }
 
 xvfb_start
-[ ${#boost[@]} -gt 0 ] && renice -n -10 -p "$xvfb_pid" >/dev/null
+[ ${#boost[@]} -gt 0 ] && "${boost_display[@]}" "$xvfb_pid" >/dev/null
 
 # Frames recorded so far (the disk driver writes 4 bytes per frame).
 recorded() { echo $(($(stat -c %s "$1" 2>/dev/null || echo 0) / 4)); }

@@ -1,9 +1,12 @@
 // The player's command line and start-up refusals, run as the built
 // executables with SDL's dummy video driver: message boxes cannot open there
 // and fail harmlessly, and a refused ROM must never get as far as a window.
+// Without that driver and without a display the player must refuse to run.
 #include "app/quarnel_rom.h"
 #include "quarnel_version.h"
 #include "tests/platform/player_process.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +157,54 @@ TEST_F(CommandLine, ABarePathIsTheRom) {
     const Result r = run(QUARNEL_DEV_BIN, {rom, "--limit", "200000"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("[SDL] Window created.\n"), std::string::npos) << r.err;
+}
+
+// An X display number no server listens on: no socket of that name in
+// /proc/net/unix (abstract or in /tmp/.X11-unix) and no lock file.
+std::string unused_x_display() {
+    const std::string sockets = slurp("/proc/net/unix");
+    for (int n = 200;; ++n) {
+        const std::string number = std::to_string(n);
+        if (sockets.find("/tmp/.X11-unix/X" + number + "\n") == std::string::npos &&
+            access(("/tmp/.X" + number + "-lock").c_str(), F_OK) != 0)
+            return ":" + number;
+    }
+}
+
+// Each run is asked to quit after 20 s: a player that ran on unseen would end
+// then with status 0.
+TEST_F(CommandLine, ADisplayWithoutServerEndsTheStartWithItsNameAndReason) {
+    const std::string rom = file("loop.gb", header_rom(32768));
+    const std::string display = unused_x_display();
+    const Result r = run(QUARNEL_DEV_BIN, {"--rom", rom}, "SDL_VIDEODRIVER= WAYLAND_DISPLAY= DISPLAY=" + display, 20);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("\nCould not open a window on DISPLAY=" + display + ": x11 not available.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("[SDL] Window created."), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLine, WithoutAnyDisplayThePlayerRefusesSdlsWindowlessFallback) {
+    if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "SDL may show the game on this machine's console (/dev/dri)";
+    const std::string rom = file("loop.gb", header_rom(32768));
+    const Result r = run(QUARNEL_DEV_BIN, {"--rom", rom}, "SDL_VIDEODRIVER= WAYLAND_DISPLAY= DISPLAY=", 20);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("\nCould not open a window (DISPLAY and WAYLAND_DISPLAY are not set): SDL offers only its "
+                         "offscreen video driver, which shows nothing.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("[SDL] Window created."), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLine, AWindowlessVideoDriverRunsWhenAskedForByName) {
+    const std::string rom = file("loop.gb", header_rom(32768));
+    for (const char* driver : {"dummy", "offscreen", "x11,offscreen"}) {
+        const Result r = run(QUARNEL_DEV_BIN, {"--rom", rom, "--limit", "200000"},
+                             std::string("DISPLAY= SDL_VIDEODRIVER=") + driver);
+        EXPECT_EQ(r.status, 0) << driver << r.err;
+        EXPECT_NE(r.err.find("[SDL] Video driver: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("[SDL] Renderer: "), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(CommandLine, DevelopmentBuildRunsAnyHeaderedImageUntilTheInstructionLimit) {

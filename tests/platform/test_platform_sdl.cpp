@@ -194,11 +194,12 @@ TEST_F(PlatformWindow, FastPacingAdvancesOnePeriodPerFrameAndNeverReturnsEarly) 
 
 TEST_F(PlatformWindow, SlowPacingWaitsOutTheScaledConsolePeriod) {
     g_menu.speed_percent = 50;
-    gb_platform_vsync();
+    g_fast_frame_time = 0;  // the next call starts the schedule
     const uint32_t start = SDL_GetTicks();
-    gb_platform_vsync();
-    gb_platform_vsync();
-    EXPECT_GE(SDL_GetTicks() - start, 66u) << "two periods of 33.49 ms at 50 %";
+    for (int i = 0; i < 3; ++i) gb_platform_vsync();
+    // Timed from the schedule's start: a frame that a busy machine made late
+    // is followed by shorter ones that catch up.
+    EXPECT_GE(SDL_GetTicks() - start, 100u) << "three periods of 33.49 ms at 50 %";
 }
 
 TEST_F(PlatformWindow, ChannelItemsReachTheMixerEveryFrame) {

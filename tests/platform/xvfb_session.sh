@@ -2,10 +2,13 @@
 # display, failure reporting and the cleanup of both processes.
 #
 #   xvfb_require_tools   exit 77 (skipped) when a tool is missing
-#   xvfb_start           start Xvfb and export DISPLAY; with E2E_WM=openbox
-#                        also a window manager on it (xvfb_start_wm)
+#   xvfb_start [resets] [:N]  start Xvfb, wait until it answers, export DISPLAY;
+#                        with E2E_WM=openbox also a window manager on it
 #   fail MESSAGE         report with the player's last log lines, exit 1
-#   xvfb_wait_window T   wait for the window titled T, focus it, set win
+#   xvfb_find_window T [S]  wait up to S seconds (default 60) for the shown
+#                        window titled T and set win; else set missed to why
+#                        not (the player ended, with its status) and return 1
+#   xvfb_wait_window T   xvfb_find_window or fail; focus the window
 #   geometry             WX WY WW WH of that window's client area
 #   shot FILE            screenshot of the client area
 #   click X Y            left click at (X, Y) of the client area
@@ -39,16 +42,43 @@ fail() {
   exit 1
 }
 
-# A busy machine can take several seconds to bring the display up.
+# A busy machine can take several seconds to bring the display up. By
+# default the display does not reset when its last client leaves (-noreset):
+# a resetting X server hangs up on a client that is still connecting, which
+# with the tests' own xdotool calls coming and going can hit the player's
+# start. "resets" keeps the X server's usual behaviour; ":N" takes display N
+# instead of a free one.
 xvfb_start() {
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-  xvfb_pid=$!
-  for _ in $(seq 200); do [ -s display.txt ] && break; sleep 0.1; done
-  [ -s display.txt ] || fail "Xvfb did not start"
+  local reset=-noreset number= arg
+  for arg; do
+    case $arg in
+      resets) reset= ;;
+      :*) number=${arg#:} ;;
+    esac
+  done
+  local end=$((SECONDS + 20))
+  if [ -n "$number" ]; then
+    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp $reset 2>xvfb.log &
+    xvfb_pid=$!
+    echo "$number" >display.txt
+  else
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp $reset 3>display.txt 2>xvfb.log &
+    xvfb_pid=$!
+    while [ ! -s display.txt ] && [ $SECONDS -lt $end ] && kill -0 "$xvfb_pid" 2>/dev/null; do sleep 0.1; done
+    [ -s display.txt ] || fail "Xvfb did not start: $(tail -n 3 xvfb.log)"
+  fi
   export DISPLAY=:$(cat display.txt)
+  until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    [ $SECONDS -lt $end ] || fail "the virtual display $DISPLAY does not answer: $(tail -n 3 xvfb.log)"
+    sleep 0.1
+  done
+  # Another server on a display number asked for answers too.
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start on $DISPLAY: $(tail -n 3 xvfb.log)"
   # Mesa's GL renderer on the virtual display can stall for minutes when the
-  # machine is busy; SDL's software renderer draws the same pixels.
-  export SDL_RENDER_DRIVER=software
+  # machine is busy; SDL's software renderer draws the same pixels. SDL would
+  # still hand its pictures to the window through GL (loading Mesa's LLVM
+  # costs a second per start): they go through X shared memory instead.
+  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
   [ -n "${E2E_WM:-}" ] && xvfb_start_wm
 }
 
@@ -69,16 +99,32 @@ xvfb_start_wm() {
   fail "$E2E_WM did not start"
 }
 
-# A busy machine can take a while to bring the player's window up.
-xvfb_wait_window() {
-  local title=$1
-  win=
-  for _ in $(seq 400); do
-    win=$(xdotool search --name "^${title//(/\\(}" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
+# A busy machine can take a while to bring the player's window up; a player
+# that ended instead is reported at once, with its exit status.
+xvfb_find_window() {
+  local title=$1 seconds=${2:-60} status
+  local end=$((SECONDS + seconds))
+  win= missed=
+  while :; do
+    win=$(xdotool search --onlyvisible --name "^${title//(/\\(}" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && return 0
+    if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid"
+      status=$?
+      app_pid=
+      missed="the player ended with status $status before it showed a window titled '$title'"
+      return 1
+    fi
+    if [ $SECONDS -ge $end ]; then
+      missed="no window titled '$title' after $seconds s, though the player still runs"
+      return 1
+    fi
     sleep 0.1
   done
-  [ -n "$win" ] || fail "no window titled '$title'"
+}
+
+xvfb_wait_window() {
+  xvfb_find_window "$1" || fail "$missed"
   xdotool windowfocus "$win" 2>/dev/null
   [ -n "${E2E_WM:-}" ] && xdotool windowactivate "$win" 2>/dev/null
   sleep 0.5
