@@ -17,8 +17,7 @@ set -u
 build=$(cd "$1" && pwd) dev=$(realpath "$2") make_rom=$(realpath "$3") work=$4
 title="Oracle of Seasons (development build)"
 
-session="$(cd "$(dirname "$0")/../platform" && pwd)/xvfb_session.sh"
-. "$session"
+. "$(cd "$(dirname "$0")/../platform" && pwd)/xvfb_session.sh"
 xvfb_require_tools
 
 [ -d "$work" ] && chmod -R u+w "$work"

@@ -11,15 +11,11 @@
 set -u
 driver=$1 make_rom=$2 work=$3
 
-session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
-. "$session"
+. "$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
 xvfb_require_tools
 
-rm -rf "$work"
-mkdir -p "$work"
-cp "$driver" "$work/driver"
-cd "$work" || exit 1
-"$make_rom" items.gb seasons --loaded || { echo "FAIL: could not write the test program"; exit 1; }
+xvfb_work_dir "$work" "$driver" driver
+write_program items.gb seasons --loaded
 
 xvfb_start
 SDL_AUDIODRIVER=dummy ./driver items.gb "$work" >player.out 2>player.err &

@@ -17,17 +17,13 @@ set -u
 exe=$1 make_rom=$2 work=$3
 title="Oracle of Seasons (development build)"
 
-session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
-. "$session"
+. "$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
 xvfb_require_tools
 
-rm -rf "$work"
-mkdir -p "$work"
-cp "$exe" "$work/quarnel-dev"
-cd "$work" || exit 1
+xvfb_work_dir "$work" "$exe"
 # The places clicked below are those of the small text (Graphics > Text Size).
 echo "text_size 1" >bindings.cfg
-"$make_rom" linked.gb || { echo "FAIL: could not write the test program"; exit 1; }
+write_program linked.gb
 
 xvfb_start
 

@@ -17,16 +17,12 @@ set -u
 exe=$1 make_rom=$2 work=$3
 title="Oracle of Seasons (development build)"
 
-session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
-. "$session"
+. "$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
 xvfb_require_tools
 command -v tesseract >/dev/null 2>&1 || { echo "skipped: tesseract is not installed"; exit 77; }
 
-rm -rf "$work"
-mkdir -p "$work"
-cp "$exe" "$work/quarnel-dev"
-cd "$work" || exit 1
-"$make_rom" toggle.gb || { echo "FAIL: could not write the test program"; exit 1; }
+xvfb_work_dir "$work" "$exe"
+write_program toggle.gb
 xvfb_start
 
 start_player() {

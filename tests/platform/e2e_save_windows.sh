@@ -19,18 +19,14 @@ set -u
 exe=$1 gbrun=$2 make_rom=$3 work=$4
 title="Oracle of Seasons (development build)"
 
-session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
-. "$session"
+. "$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
 xvfb_require_tools
 
-rm -rf "$work"
-mkdir -p "$work"
 # The player keeps its side files (save states too) next to the executable.
-cp "$exe" "$work/quarnel-dev"
-cd "$work" || exit 1
+xvfb_work_dir "$work" "$exe"
 # The places clicked below are those of the small text (Graphics > Text Size).
 echo "text_size 1" >bindings.cfg
-"$make_rom" toggle.gb || { echo "FAIL: could not write the test program"; exit 1; }
+write_program toggle.gb
 
 xvfb_start
 

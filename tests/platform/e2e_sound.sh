@@ -40,15 +40,11 @@ elif [ "$(nice -n -10 nice 2>/dev/null)" -lt "$(nice)" ]; then
   boost=(nice -n -10) boost_display=(renice -n -10 -p)
 fi
 
-session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
-. "$session"
+. "$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
 xvfb_require_tools
 
-rm -rf "$work"
-mkdir -p "$work"
-cp "$exe" "$work/quarnel-dev"
-cd "$work" || exit 1
-"$make_rom" tone.gb || { echo "FAIL: could not write the test program"; exit 1; }
+xvfb_work_dir "$work" "$exe"
+write_program tone.gb
 
 xvfb_start
 [ ${#boost[@]} -gt 0 ] && "${boost_display[@]}" "$xvfb_pid" >/dev/null

@@ -15,19 +15,15 @@ exe=$1 gbrun=$2 roms=$3 work=$4 only=${5:-}
 rom=$roms/blargg/cpu_instrs/individual/01-special.gb
 title="Oracle of Seasons (development build)"
 
-session="$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
-. "$session"
+. "$(cd "$(dirname "$0")" && pwd)/xvfb_session.sh"
 xvfb_require_tools
 if [ ! -f "$rom" ]; then
   echo "skipped: test ROM not found: $rom"
   exit 77
 fi
 
-rm -rf "$work"
-mkdir -p "$work"
 # The player keeps its side files next to the executable: give it a folder.
-cp "$exe" "$work/quarnel-dev"
-cd "$work" || exit 1
+xvfb_work_dir "$work" "$exe"
 # The places clicked below are those of the small text (Graphics > Text Size).
 echo "text_size 1" >bindings.cfg
 

@@ -2,6 +2,10 @@
 # display, failure reporting and the cleanup of both processes.
 #
 #   xvfb_require_tools   exit 77 (skipped) when a tool is missing
+#   xvfb_work_dir DIR EXE [NAME]  a fresh DIR holding a copy of EXE (named
+#                        quarnel-dev unless NAME), made the current folder:
+#                        the player keeps its side files beside itself
+#   write_program FILE ARGS...  "$make_rom" FILE ARGS, or fail
 #   xvfb_start [resets] [:N]  start Xvfb, wait until it answers, export DISPLAY;
 #                        with E2E_WM=openbox also a window manager on it
 #   fail MESSAGE         report with the player's last log lines, exit 1
@@ -25,6 +29,17 @@ xvfb_require_tools() {
       exit 77
     fi
   done
+}
+
+xvfb_work_dir() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  cp "$2" "$1/${3:-quarnel-dev}"
+  cd "$1" || exit 1
+}
+
+write_program() {
+  "$make_rom" "$@" || fail "could not write the test program $1"
 }
 
 xvfb_pid= app_pid= wm_pid=
