@@ -29,6 +29,7 @@ xvfb_start
 # Reads a shot and prints what the checks need, or the reason it fails.
 #   bar SHOT          "BAR_H T1 T2 ... T7" centres of the seven title words
 #   window SHOT BAR_H the active window's title bar is wholly inside
+#   item SHOT X K     the middle row of item K of the menu open below X
 analyse() {
   python3 - "$@" <<'PY'
 import subprocess, sys
@@ -71,13 +72,21 @@ if mode == "bar":
     if grey and min(grey) <= words[-1][1] + 4:
         print("FAIL the FPS text touches the titles"); sys.exit()
     print(bar_h, *[(a + b) // 2 for a, b in words])
-elif mode == "popup":
-    # The first row of an open menu's background below column x.
-    x = int(sys.argv[3])
-    for y in range(1, h):
-        if all(abs(c - 20) <= 4 for c in at(x, y)):
-            print(y); sys.exit()
-    print(-1000)
+elif mode == "item":
+    # The middle row of item k of the menu open below column x: the runs of
+    # rows with bright text, counted from the menu's first background row.
+    x, k = int(sys.argv[3]), int(sys.argv[4])
+    top = next((y for y in range(1, h) if all(abs(c - 20) <= 4 for c in at(x, y))), None)
+    if top is None:
+        print(-1000); sys.exit()
+    # The menu's own columns: those of its background in its first row.
+    columns = [c for c in range(w) if all(abs(v - 20) <= 4 for v in at(c, top))]
+    runs, last = [], -100
+    for y in range(top, h):
+        if any(max(at(c, y)) > 135 for c in columns):
+            if y - last > 2: runs.append([y, y])
+            runs[-1][1] = y; last = y
+    print((runs[k][0] + runs[k][1]) // 2 if k < len(runs) else -1000)
 else:
     bar_h = int(sys.argv[3])
     green = []
@@ -98,9 +107,6 @@ between() {  # value low high
   [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]
 }
 
-# Menu items are 16.5 px apart, the first one centred 13 px below the menu's
-# top row; a menu taller than the window is moved up over the bar.
-ITEM0=13 STEP=33
 check_window() {  # name shot
   local r
   r=$(analyse window "$2" "$bar_h")
@@ -131,7 +137,7 @@ for scale in $scales; do
   open_from() {  # title_x item name
     click "$1" 9
     shot menu.png
-    click "$1" $(($(analyse popup menu.png "$1") + ITEM0 + STEP * $2 / 2))
+    click "$1" "$(analyse item menu.png "$1" "$2")"
     n=$((n + 1))
     shot "fit-${scale}x-$n.png"
     check_window "$3" "fit-${scale}x-$n.png"
