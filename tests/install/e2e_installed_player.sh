@@ -57,11 +57,7 @@ grep -qx '\[STATE\] Saved slot 1\.' "$work/player.err" || fail "F5 saved nothing
 # battery save once more on the way out.
 xdotool key F1
 for _ in $(seq 50); do [ -s "$data/bindings.cfg" ] && break; sleep 0.1; done
-kill -TERM "$app_pid"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" = 0 ] || fail "the player exited with status $status after a quit request"
+quit_player
 
 for file in BATTERYTEST.sav savestate-slot01.bin bindings.cfg window-size.cfg; do
   [ -s "$data/$file" ] || fail "$file is not in $data"

@@ -175,9 +175,5 @@ same_file bg_map.bmp ref_bg.bmp
 same_file win_map.bmp ref_win.bmp
 echo "ok: both map exports equal gbrun's"
 
-kill -TERM "$app_pid"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" = 0 ] || fail "the player exited with status $status"
+quit_player
 echo "e2e asset viewer passed"

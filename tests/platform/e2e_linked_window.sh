@@ -98,9 +98,5 @@ click 420 390  # Memory Inspector
 shot debug-memory.png
 echo "ok: F2 shows the Debug window"
 
-kill -TERM "$app_pid"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" = 0 ] || fail "the player exited with status $status"
+quit_player
 echo "e2e linked window passed"

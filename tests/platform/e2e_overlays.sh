@@ -31,12 +31,6 @@ start_player() {
   xvfb_wait_window "$title"
 }
 
-stop_player() {
-  kill -TERM "$app_pid"
-  wait "$app_pid"
-  app_pid=
-}
-
 # The text in a region (x y w h) of a shot, on one line.
 read_text() {
   convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -negate -resize 300% "$1.ocr.png"
@@ -145,7 +139,7 @@ text=$(wait_for_text 'Rewind' rewind.png 240 0 240 60) || {
 }
 xdotool keyup F3
 echo "ok: holding F3 shows '$text'"
-stop_player
+quit_player
 
 printf 'show_fps 1\n' >>bindings.cfg
 start_player
@@ -155,5 +149,5 @@ echo "ok: Show FPS shows the frame rate over the picture while the bar is hidden
 shot no-hint-again.png
 text=$(read_text no-hint-again.png 0 0 240 60)
 echo "$text" | grep -q 'F1' && fail "the hint came back after the menu was opened (read: $text)"
-stop_player
+quit_player
 echo "e2e overlays passed"

@@ -189,9 +189,5 @@ wait_strip "undimmed: no question after reopening" 0 0.05
 shot autosaves-reopened.png
 echo "ok: closing the Autosaves window forgets an unanswered load"
 
-kill -TERM "$app_pid"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" = 0 ] || fail "the player exited with status $status"
+quit_player
 echo "e2e save windows passed"

@@ -148,9 +148,5 @@ shot gate.png
 between "$(mean gate.png $APPLY_AREA 'mean.g-mean.r')" -1 0.05 || fail "the editor offers Apply while a text box is open (gate.png)"
 echo "ok: with a text box open the editor shows the gate's message only"
 
-kill -TERM "$app_pid"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" = 0 ] || fail "the player exited with status $status"
+quit_player
 echo "e2e Seasons editor passed"

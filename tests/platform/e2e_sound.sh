@@ -61,12 +61,6 @@ start_player() {
   xvfb_wait_window "$title"
 }
 
-stop_player() {
-  kill -TERM "$app_pid"
-  wait "$app_pid"
-  app_pid=
-}
-
 # record SPEED RAW EXPECTED_HZ: SECONDS of sound after a settling second.
 record() {
   start_player "$1" "$2"
@@ -74,7 +68,7 @@ record() {
   local skip
   skip=$(recorded "$2")
   sleep "$seconds"
-  stop_player
+  quit_player
   "$check" "$2" 44100 "$3" "$skip" "$max_broken" "$pitch" || fail "the tone at $1 % is broken or off pitch"
 }
 
@@ -93,7 +87,7 @@ xdotool key F7
 sleep 1
 skip=$(recorded tone-load.raw)
 sleep "$seconds"
-stop_player
+quit_player
 "$check" tone-load.raw 44100 524.288 "$skip" "$max_broken" "$pitch" || fail "the tone after a state load is broken or off pitch"
 echo "ok: $seconds s after a save-state load, at most $max_broken broken periods"
 

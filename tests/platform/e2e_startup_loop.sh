@@ -37,11 +37,7 @@ for i in $(seq "$count"); do
     app_pid=
     continue
   fi
-  kill -TERM "$app_pid"
-  wait "$app_pid"
-  status=$?
-  app_pid=
-  [ "$status" = 0 ] || fail "start $i: the player exited with status $status after SIGTERM"
+  quit_player "start $i"
   grep -q '^\[SDL\] Trying again' "player-$i.err" && retried=$((retried + 1))
   rm -f "player-$i.err"
 done

@@ -141,9 +141,7 @@ geometry
 [ "$WW" = 600 ] && [ "$WH" = 560 ] || fail "remembered size not restored: ${WW}x${WH}"
 # 600 x 560 holds a 600 x 540 picture 10 pixels down.
 wait_for_picture shot-restored.png 0 10 600 540 40
-kill -TERM "$app_pid"
-wait "$app_pid"
-app_pid=
+quit_player
 [ "$(cat window-size.cfg)" = "600 560" ] || fail "window-size.cfg after the second run: '$(cat window-size.cfg)'"
 echo "ok: the remembered window size is restored"
 echo "e2e passed"

@@ -19,6 +19,9 @@
 #   first_use_window W H FX FY FW FH of a W x H window opened the first time
 #   file_quit            File > Quit with the menu bar shown; fails unless the
 #                        player then ends with status 0
+#   quit_player [WHAT]   a quit request as the desktop sends it (SIGTERM, which
+#                        SDL turns into one); fails unless the player then ends
+#                        with status 0 (WHAT heads the message)
 # The test sets app_pid when it starts the player.
 
 xvfb_require_tools() {
@@ -193,4 +196,12 @@ file_quit() {
   wait "$app_pid" || status=$?
   app_pid=
   [ "$status" = 0 ] || fail "the player exited with status $status"
+}
+
+quit_player() {
+  local status=0
+  kill -TERM "$app_pid"
+  wait "$app_pid" || status=$?
+  app_pid=
+  [ "$status" = 0 ] || fail "${1:+$1: }the player exited with status $status after a quit request"
 }
