@@ -10,6 +10,9 @@ if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox python3 openbox x11-utils)
   # The installed tree and the Debian package: their validators, man, dpkg-shlibdeps.
   packages+=(desktop-file-utils appstream man-db dpkg-dev)
+  # CPack's Debian generator runs `file` on what it packs; the overlay tests read
+  # text with tesseract (English data); the Dear ImGui 1.92 tarball is xz.
+  packages+=(file tesseract-ocr tesseract-ocr-eng xz-utils)
 fi
 
 missing=()
