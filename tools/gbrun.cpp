@@ -1,8 +1,8 @@
 // gbrun: runs any ROM image headless, for development and conformance tests.
 // It echoes what the program sends on the serial port and reports the test
 // programs' verdicts: "Passed"/"Failed" in the serial text or in the text the
-// program prints on screen, or LD B,B with the Fibonacci registers (pass) or
-// all 0x42 (fail).
+// program prints on screen, LD B,B with the Fibonacci registers (pass) or
+// all 0x42 (fail), or a result code in cartridge RAM.
 #include "audio/wav_writer.h"
 #include "core/frame_image.h"
 #include "core/ppu.h"
@@ -251,10 +251,29 @@ uint8_t serial_byte(GBContext*, uint8_t outgoing, int, int) {
     return 0xFF;  // nothing is connected
 }
 
+// Some test programs leave their result in cartridge RAM at 0xA000: once
+// 0xA001-0xA003 hold 0xDE 0xB0 0x61, 0xA000 is 0x80 while the program runs,
+// then 0 (passed) or its error code, and the text it printed follows from
+// 0xA004, zero-terminated. The text is shown with the verdict.
+bool has_result_memory(const GBContext* ctx) {
+    static const uint8_t SIGNATURE[3] = {0xDE, 0xB0, 0x61};
+    return ctx->eram && ctx->eram_size >= 0x2000 && !std::memcmp(ctx->eram + 1, SIGNATURE, 3);
+}
+
+void check_result_memory(const GBContext* ctx) {
+    const uint8_t* ram = ctx->eram;
+    if (g_verdict != Verdict::None || !has_result_memory(ctx) || ram[0] == 0x80) return;
+    g_verdict = ram[0] == 0 ? Verdict::Pass : Verdict::Fail;
+    const char* text = reinterpret_cast<const char*>(ram + 4);
+    std::printf("%.*s", int(strnlen(text, 0x2000 - 4)), text);
+    if (ram[0] != 0) std::printf("result code: %u\n", ram[0]);
+}
+
 // Some test programs print only on screen; their console puts ASCII codes in
-// the background tile maps.
+// the background tile maps. Where the program keeps its result in memory as
+// well, that result is the one to wait for.
 void check_screen_text(const GBContext* ctx) {
-    if (g_verdict == Verdict::None)
+    if (g_verdict == Verdict::None && !has_result_memory(ctx))
         g_verdict = verdict_in(reinterpret_cast<const char*>(ctx->vram) + 0x1800, 0x800);
 }
 
@@ -340,6 +359,7 @@ int main(int argc, char** argv) {
         ctx->yield_requested = 0;
         ++frames;
         dump_frames_step(gb_get_framebuffer(ctx), int(frames));
+        check_result_memory(ctx);
         check_screen_text(ctx);
         if (o.until_verdict && g_verdict != Verdict::None) break;
         if (ctx->crashed) {
