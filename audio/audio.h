@@ -21,7 +21,7 @@ struct GBAudio {
     int32_t ch1_sweep_timer;
     uint16_t ch1_sweep_shadow;
     uint8_t ch1_sweep_enabled;
-    uint8_t reserved3;
+    uint8_t ch1_sweep_negated;  // a calculation since the trigger subtracted
     uint32_t ch1_freq_timer;
     int32_t ch1_duty_pos;
 
@@ -43,7 +43,10 @@ struct GBAudio {
     int32_t ch3_length;
     uint8_t ch3_length_enable;
     uint8_t ch3_enabled;
-    uint8_t reserved8[2];
+    // The period channel 3's timer counts down from, fixed when it was last
+    // reloaded: a new frequency applies from the next reload. 0 (a save
+    // state from before this field): the frequency registers' period.
+    uint16_t ch3_period;
     int32_t ch3_position;
     uint32_t ch3_freq_timer;
 
@@ -69,6 +72,7 @@ struct GBAudio {
 static_assert(sizeof(GBAudio) == 168, "GBAudio is stored raw in save states");
 static_assert(offsetof(GBAudio, ch1_length) == 8);
 static_assert(offsetof(GBAudio, ch1_sweep_shadow) == 32);
+static_assert(offsetof(GBAudio, ch1_sweep_negated) == 35);
 static_assert(offsetof(GBAudio, ch1_freq_timer) == 36);
 static_assert(offsetof(GBAudio, nr21) == 44);
 static_assert(offsetof(GBAudio, ch2_length) == 52);
@@ -76,6 +80,7 @@ static_assert(offsetof(GBAudio, ch2_duty_pos) == 76);
 static_assert(offsetof(GBAudio, nr30) == 80);
 static_assert(offsetof(GBAudio, wave_ram) == 85);
 static_assert(offsetof(GBAudio, ch3_length) == 104);
+static_assert(offsetof(GBAudio, ch3_period) == 110);
 static_assert(offsetof(GBAudio, ch3_position) == 112);
 static_assert(offsetof(GBAudio, nr41) == 120);
 static_assert(offsetof(GBAudio, ch4_lfsr) == 140);
@@ -101,6 +106,10 @@ inline uint32_t gb_audio_sweep_target(const GBAudio* audio, uint32_t shadow) {
     return (audio->nr10 & 0x08) ? shadow - delta : shadow + delta;
 }
 
+// The cycles channel 3 waits after a trigger before its first step: one
+// period and the extra cycles the wave unit takes to start.
+constexpr uint32_t GB_AUDIO_WAVE_TRIGGER_DELAY = 6;
+
 GBAudio* gb_audio_create();
 void gb_audio_destroy(GBAudio* audio);
 void gb_audio_reset(GBAudio* audio);
@@ -111,6 +120,10 @@ uint8_t gb_audio_read(GBContext* ctx, uint16_t address);
 uint8_t gb_audio_peek(const GBAudio* audio, uint16_t address);
 void gb_audio_write(GBContext* ctx, uint16_t address, uint8_t value);
 void gb_audio_step(GBContext* ctx, uint32_t cycles);
+// A DIV write (or the divider reset of a speed switch), with the banked
+// cycles already settled: the frame sequencer steps on the falling edge of
+// DIV's bit 4 (bit 5 at double speed), so a reset while that bit is 1 is one
+// step early, and the next step comes a full period later.
 void gb_audio_div_reset(GBAudio* audio);
 // Turns the cycles running channels have banked in their frequency timers into
 // duty, sample and shift-register steps. The chip does this itself before it

@@ -27,25 +27,32 @@ void clock_length(uint8_t length_enable, int32_t* length, uint8_t* enabled) {
     if (length_enable && *length > 0 && --*length == 0) *enabled = 0;
 }
 
+// The sweep unit's calculation, as in audio.cpp: one in subtract mode is
+// remembered until the next trigger.
+uint32_t sweep_calculate(GBAudio* a, uint32_t shadow) {
+    if (a->nr10 & 0x08) a->ch1_sweep_negated = 1;
+    return gb_audio_sweep_target(a, shadow);
+}
+
+// The sweep timer reloads with NR10's period as it stands, 0 counting as 8;
+// a period of 0 makes no calculation. A shift of 0 calculates (and so can
+// overflow) but keeps the frequency.
 void clock_sweep(GBAudio* a) {
     if (--a->ch1_sweep_timer > 0) return;
-    uint8_t period = (a->nr10 >> 4) & 7;
-    if (period == 0) {
-        a->ch1_sweep_timer = 8;
-        return;
-    }
-    a->ch1_sweep_timer = period;
-    if ((a->nr10 & 7) == 0) return;
-    uint32_t next = gb_audio_sweep_target(a, a->ch1_sweep_shadow);
+    const uint8_t period = (a->nr10 >> 4) & 7;
+    a->ch1_sweep_timer = period ? period : 8;
+    if (!a->ch1_sweep_enabled || period == 0) return;
+    const uint32_t next = sweep_calculate(a, a->ch1_sweep_shadow);
     if (next > 2047) {
         a->ch1_enabled = 0;
         return;
     }
+    if ((a->nr10 & 7) == 0) return;
     a->ch1_sweep_shadow = uint16_t(next);
     a->nr13 = uint8_t(next);
     a->nr14 = uint8_t((a->nr14 & 0xF8) | (next >> 8));
     // The unit checks the step after this one at once as well.
-    if (gb_audio_sweep_target(a, next) > 2047) a->ch1_enabled = 0;
+    if (sweep_calculate(a, next) > 2047) a->ch1_enabled = 0;
 }
 
 void clock_envelope(uint8_t nrx2, int32_t* volume, int32_t* timer) {
@@ -77,7 +84,7 @@ void clock_envelope(uint8_t nrx2, int32_t* volume, int32_t* timer) {
             clock_length(a->ch2_length_enable, &a->ch2_length, &a->ch2_enabled);
             clock_length(a->ch3_length_enable, &a->ch3_length, &a->ch3_enabled);
             clock_length(a->ch4_length_enable, &a->ch4_length, &a->ch4_enabled);
-            if ((step == 2 || step == 6) && a->ch1_sweep_enabled && a->ch1_enabled) clock_sweep(a);
+            if ((step == 2 || step == 6) && a->ch1_enabled) clock_sweep(a);
         } else if (step == 7) {
             if (a->ch1_enabled) clock_envelope(a->nr12, &a->ch1_volume, &a->ch1_envelope_timer);
             if (a->ch2_enabled) clock_envelope(a->nr22, &a->ch2_volume, &a->ch2_envelope_timer);
@@ -96,12 +103,17 @@ inline void settle_pulse(uint8_t nrx3, uint8_t nrx4, uint32_t* timer, int32_t* p
     }
 }
 
+// Channel 3's timer runs out after the period it was loaded with and then
+// reloads from the frequency registers.
 inline void settle_wave(GBAudio* a) {
-    uint32_t period = (2048 - frequency(a->nr33, a->nr34)) * 2;
+    const uint32_t reload = (2048 - frequency(a->nr33, a->nr34)) * 2;
+    uint32_t period = a->ch3_period ? a->ch3_period : reload;
     while (a->ch3_freq_timer >= period) {
         a->ch3_freq_timer -= period;
         a->ch3_position = (a->ch3_position + 1) & 31;
+        period = reload;
     }
+    a->ch3_period = uint16_t(period);
 }
 
 inline void settle_noise(GBAudio* a) {
@@ -154,6 +166,15 @@ void gb_audio_settle_channels(GBAudio* a) {
     if (a->ch2_enabled) settle_pulse(a->nr23, a->nr24, &a->ch2_freq_timer, &a->ch2_duty_pos);
     if (a->ch3_enabled) settle_wave(a);
     if (a->ch4_enabled) settle_noise(a);
+}
+
+void gb_audio_div_reset(GBAudio* a) {
+    if (!a) return;
+    if ((a->nr52 & 0x80) && a->frame_seq_cycles >= GB_AUDIO_FRAME_SEQUENCER_PERIOD / 2) {
+        a->frame_seq_cycles = GB_AUDIO_FRAME_SEQUENCER_PERIOD;
+        run_frame_sequencer(a);
+    }
+    a->frame_seq_cycles = 0;
 }
 
 void gb_audio_step(GBContext* ctx, uint32_t cycles) {

@@ -147,20 +147,22 @@ TEST(AudioTiming, FrequencyWriteAppliesFromThatMomentOn) {
 }
 
 TEST(AudioTiming, LengthExpiryStopsTheDutyWhereItStands) {
-    // 12 cycles per duty step; the length of 1 runs out at the sequencer's
-    // step 2, 16384 cycles in. The instruction during which that happens
-    // no longer moves the stopped channel: 16380 cycles = 1365 steps.
+    // 12 cycles per duty step; triggered just after the sequencer's step 1
+    // (so enabling the counter gives it no extra clock), the length of 1 runs
+    // out at step 2, 8192 cycles later. The instruction during which that
+    // happens no longer moves the stopped channel: 8188 cycles = 682 steps.
     AudioRig rig;
+    rig.run_sequencer_steps(1);
     rig.write(0xFF16, 0x3F);
     rig.write(0xFF17, 0xF0);
     rig.write(0xFF18, 0xFD);
     rig.write(0xFF19, 0xC7);
     rig.run(20000, 4);
     EXPECT_EQ(rig.read(0xFF26) & 2, 0);
-    EXPECT_EQ(rig.settled()->ch2_duty_pos, 1365 & 7);
+    EXPECT_EQ(rig.settled()->ch2_duty_pos, 682 & 7);
     // A new trigger keeps the duty position.
     rig.write(0xFF19, 0x87);
-    EXPECT_EQ(rig.settled()->ch2_duty_pos, 1365 & 7);
+    EXPECT_EQ(rig.settled()->ch2_duty_pos, 682 & 7);
 }
 
 // Triggers all four channels so that each outputs its maximum and nothing

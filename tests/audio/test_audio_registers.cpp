@@ -87,7 +87,7 @@ TEST(AudioRegisters, Nr52ShowsPowerAndEachEnabledChannel) {
     EXPECT_EQ(rig.read(0xFF26), 0xF9);
 }
 
-TEST(AudioRegisters, PowerOffClearsRegistersAndChannelsButKeepsTheSequencer) {
+TEST(AudioRegisters, PowerOffClearsRegistersAndChannelsButKeepsTheSequencerAndWaveRam) {
     AudioRig rig;
     for (uint16_t a = 0xFF30; a <= 0xFF3F; ++a) rig.write(a, 0xA5);
     rig.write(0xFF12, 0xF0);
@@ -104,11 +104,13 @@ TEST(AudioRegisters, PowerOffClearsRegistersAndChannelsButKeepsTheSequencer) {
     EXPECT_EQ(rig.read(0xFF26), 0x70);
     EXPECT_EQ(rig.read(0xFF10), 0x80);
     EXPECT_EQ(rig.read(0xFF11), 0x3F);
-    EXPECT_EQ(rig.read(0xFF30), 0x00);
+    EXPECT_EQ(rig.read(0xFF30), 0xA5);  // the wave RAM is not a register
     EXPECT_EQ(rig.read(0xFF1A), 0x7F);
     EXPECT_EQ(rig.read(0xFF24), 0x00);
     const uint8_t* image = reinterpret_cast<const uint8_t*>(rig.chip());
-    for (size_t i = 0; i < offsetof(GBAudio, nr52); ++i) EXPECT_EQ(image[i], 0) << "byte " << i;
+    const size_t wave = offsetof(GBAudio, wave_ram);
+    for (size_t i = 0; i < offsetof(GBAudio, nr52); ++i)
+        EXPECT_EQ(image[i], i >= wave && i < wave + 16 ? 0xA5 : 0) << "byte " << i;
     EXPECT_EQ(rig.chip()->frame_seq_cycles, sequencer_cycles);
     EXPECT_EQ(rig.chip()->frame_seq_step, sequencer_step);
     EXPECT_EQ(rig.chip()->sample_cycles, sample_cycles);
@@ -146,18 +148,20 @@ TEST(AudioRegisters, WaveRamFollowsChannel3WhilePlaying) {
     for (uint16_t i = 0; i < 16; ++i) rig.write(uint16_t(0xFF30 + i), uint8_t(i * 0x11));
     EXPECT_EQ(rig.read(0xFF35), 0x55);
 
-    // Frequency 2047: one sample step every 2 cycles.
+    // Frequency 2047: one sample step every 2 cycles, the first one the
+    // start-up delay later.
     rig.write(0xFF1A, 0x80);
     rig.write(0xFF1D, 0xFF);
     rig.write(0xFF1E, 0x87);
-    rig.run(2 * 13, 2);  // sample position 13 sits in byte 6
+    rig.run(GB_AUDIO_WAVE_TRIGGER_DELAY + 2 * 13, 2);  // sample position 13 sits in byte 6
     ASSERT_EQ(rig.settled()->ch3_position, 13);
     for (uint16_t a : {0xFF30, 0xFF36, 0xFF3F}) EXPECT_EQ(rig.read(a), 0x66) << std::hex << a;
 
-    rig.write(0xFF36, 0x00);  // ignored while the channel reads
+    rig.write(0xFF31, 0x00);  // writes land in the byte being read
     rig.write(0xFF30, 0xEE);
     rig.write(0xFF1A, 0x00);  // stop the channel: normal access again
-    EXPECT_EQ(rig.read(0xFF36), 0x66);
+    EXPECT_EQ(rig.read(0xFF36), 0xEE);
+    EXPECT_EQ(rig.read(0xFF31), 0x11);
     EXPECT_EQ(rig.read(0xFF30), 0x00);
     EXPECT_EQ(rig.read(0xFF3F), 0xFF);
     rig.write(0xFF36, 0x12);

@@ -70,19 +70,22 @@ TEST(AudioTrigger, SweepOverflowOnTriggerSilencesChannel1) {
 
 TEST(AudioFrameSequencer, LengthCountersClockOnEvenSteps) {
     AudioRig rig;
+    // After step 1 the next step clocks the counters, so enabling them gives
+    // no extra clock.
+    rig.run_sequencer_steps(1);
     rig.write(0xFF16, 0x3C);  // length 4
     rig.write(0xFF17, 0xF0);
     rig.write(0xFF19, 0xC0);  // trigger with length enabled
     rig.write(0xFF20, 0x3E);  // channel 4: length 2, enabled counter, never triggered
     rig.write(0xFF23, 0x40);
 
-    const int32_t expected_ch2[8] = {4, 3, 3, 2, 2, 1, 1, 0};  // after steps 1..7, 0
-    const int32_t expected_ch4[8] = {2, 1, 1, 0, 0, 0, 0, 0};
+    const int32_t expected_ch2[8] = {3, 3, 2, 2, 1, 1, 0, 0};  // after steps 2..7, 0, 1
+    const int32_t expected_ch4[8] = {1, 1, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) {
         rig.run_sequencer_steps(1);
-        EXPECT_EQ(rig.chip()->ch2_length, expected_ch2[i]) << "step " << (i + 1) % 8;
-        EXPECT_EQ(rig.chip()->ch4_length, expected_ch4[i]) << "step " << (i + 1) % 8;
-        EXPECT_EQ((rig.read(0xFF26) >> 1) & 1, i < 7 ? 1 : 0) << "step " << (i + 1) % 8;
+        EXPECT_EQ(rig.chip()->ch2_length, expected_ch2[i]) << "step " << (i + 2) % 8;
+        EXPECT_EQ(rig.chip()->ch4_length, expected_ch4[i]) << "step " << (i + 2) % 8;
+        EXPECT_EQ((rig.read(0xFF26) >> 1) & 1, i < 6 ? 1 : 0) << "step " << (i + 2) % 8;
     }
     EXPECT_EQ(rig.read(0xFF26) & 0x08, 0);
 }
@@ -179,7 +182,7 @@ TEST(AudioFrameSequencer, EnvelopeStaysWithinBoundsAndPeriodZeroStopsIt) {
 
 TEST(AudioFrameSequencer, DivWriteDelaysTheNextStepByAFullPeriod) {
     AudioRig rig;
-    rig.run(8000);
+    rig.run(4000);  // DIV's sequencer bit is still 0: the reset is no falling edge
     gb_audio_div_reset(rig.chip());
     rig.run(8191, 1);
     EXPECT_EQ(rig.chip()->frame_seq_step, 0);
