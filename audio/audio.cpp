@@ -136,8 +136,7 @@ void power_off(GBAudio* a) {
 // at the next falling edge of the DIV bit that drives it.
 void power_on(GBContext* ctx, GBAudio* a) {
     a->frame_seq_step = 7;
-    const bool double_speed = ctx->io && (ctx->io[IO_KEY1] & 0x80);
-    a->frame_seq_cycles = uint32_t(ctx->div_counter >> (double_speed ? 1 : 0)) % GB_AUDIO_FRAME_SEQUENCER_PERIOD;
+    gb_audio_align_to_div(a, ctx->div_counter, ctx->io && (ctx->io[IO_KEY1] & 0x80));
 }
 
 // Snapshot images come from files: values no running chip can hold are
@@ -280,6 +279,11 @@ void gb_audio_write(GBContext* ctx, uint16_t address, uint8_t value) {
         break;
     default: break;
     }
+}
+
+void gb_audio_align_to_div(GBAudio* audio, uint16_t div_counter, bool double_speed) {
+    if (!audio) return;
+    audio->frame_seq_cycles = uint32_t(div_counter >> (double_speed ? 1 : 0)) % GB_AUDIO_FRAME_SEQUENCER_PERIOD;
 }
 
 size_t gb_audio_snapshot_size() { return sizeof(GBAudio); }

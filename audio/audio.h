@@ -120,6 +120,11 @@ uint8_t gb_audio_read(GBContext* ctx, uint16_t address);
 uint8_t gb_audio_peek(const GBAudio* audio, uint16_t address);
 void gb_audio_write(GBContext* ctx, uint16_t address, uint8_t value);
 void gb_audio_step(GBContext* ctx, uint32_t cycles);
+// Puts the frame sequencer's timer in phase with the divider: its count is
+// the cycles since the driving DIV bit (bit 12 of the internal counter, 13 at
+// double speed) last fell. Powering the chip on does this itself; the machine
+// calls it when it sets the divider other than by a reset.
+void gb_audio_align_to_div(GBAudio* audio, uint16_t div_counter, bool double_speed);
 // A DIV write (or the divider reset of a speed switch), with the banked
 // cycles already settled: the frame sequencer steps on the falling edge of
 // DIV's bit 4 (bit 5 at double speed), so a reset while that bit is 1 is one

@@ -166,6 +166,7 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     ctx->rom_bank = 1;
     ctx->wram_bank = 1;
     ctx->div_counter = 0x0008;
+    if (ctx->audio) gb_audio_align_to_div(ctx->audio, ctx->div_counter, false);
 
     static const struct { uint8_t index, value; } IO_SEED[] = {
         {0x04, 0x00}, {0x05, 0x00}, {0x06, 0x00}, {0x07, 0x00}, {0x10, 0x80}, {0x11, 0xBF}, {0x12, 0xF3},

@@ -382,6 +382,10 @@ void gb_stop(GBContext* ctx) {
         ctx->yield_requested = 1;
         return;
     }
+    // The sound chip's banked cycles ran at the old speed; the divider reset
+    // reaches its frame sequencer as a DIV write does.
+    gb_audio_flush(ctx);
+    if (ctx->audio) gb_audio_div_reset(ctx->audio);
     key1 = uint8_t((key1 ^ 0x80) & ~0x01);
     ctx->io[IO_KEY1] = key1;
     ctx->div_counter = 0;
