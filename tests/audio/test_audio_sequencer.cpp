@@ -201,3 +201,54 @@ TEST(AudioFrameSequencer, DivWriteKeepsTheStepNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame sequencer steps on the falling edge of a DIV bit (bit 12 of the
+// internal counter, bit 13 at double speed): powering on picks up DIV's phase
+// with step 0 next, and a DIV reset while that bit is 1 is a falling edge.
+TEST(AudioFrameSequencer, StepsInPhaseWithDiv) {
+    enum class Event { PowerOn, DivReset };
+    struct Case {
+        const char* name;
+        Event event;
+        bool double_speed;
+        uint16_t div;        // the divider at power-on
+        uint32_t run_first;  // single-speed cycles from power-on to the DIV reset
+        int steps_at_once;
+        uint32_t cycles_to_next;
+    };
+    const Case cases[] = {
+        {"power on, DIV at 0", Event::PowerOn, false, 0x0000, 0, 0, 8192},
+        {"power on halfway", Event::PowerOn, false, 0x1000, 0, 0, 4096},
+        {"power on, bits above the sequencer's", Event::PowerOn, false, 0xE1F0, 0, 0, 8192 - 0x1F0},
+        {"power on at double speed", Event::PowerOn, true, 0x3000, 0, 0, 2048},
+        {"DIV reset with the bit at 0", Event::DivReset, false, 0x0000, 4095, 0, 8192},
+        {"DIV reset with the bit at 1", Event::DivReset, false, 0x0000, 4096, 1, 8192},
+        {"DIV reset just before a step", Event::DivReset, false, 0x0000, 8191, 1, 8192},
+    };
+    for (const Case& c : cases) {
+        AudioRig rig;
+        uint8_t io[0x81] = {};
+        if (c.double_speed) io[IO_KEY1] = 0x80;
+        rig.ctx()->io = io;
+        rig.write(0xFF26, 0x00);
+        rig.ctx()->div_counter = c.div;
+        rig.write(0xFF26, 0x80);
+        EXPECT_EQ(rig.chip()->frame_seq_step, 7) << c.name << ": step 0 comes next";
+        int32_t step = 7;
+        if (c.event == Event::DivReset) {
+            rig.run(c.run_first, 1);
+            step = rig.chip()->frame_seq_step;
+            gb_audio_div_reset(rig.chip());
+            step = (step + c.steps_at_once) & 7;
+            EXPECT_EQ(rig.chip()->frame_seq_step, step) << c.name;
+        }
+        rig.run(c.cycles_to_next - 1, 1);
+        EXPECT_EQ(rig.chip()->frame_seq_step, step) << c.name << ": a cycle early";
+        rig.run(1, 1);
+        EXPECT_EQ(rig.chip()->frame_seq_step, (step + 1) & 7) << c.name;
+    }
+}
+
+}  // namespace

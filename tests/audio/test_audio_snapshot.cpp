@@ -54,6 +54,25 @@ TEST(AudioSnapshot, RestoredChipProducesTheSameSamples) {
     EXPECT_GT(loud, original.samples.size() / 4);
 }
 
+// Images saved before channel 3 kept the period its timer was loaded with
+// hold 0 there: the channel goes on with the frequency registers' period.
+TEST(AudioSnapshot, ImageWithoutTheWavePeriodStepsAtTheRegisterPeriod) {
+    AudioRig rig;
+    rig.write(0xFF1A, 0x80);
+    rig.write(0xFF1D, 0xF0);  // 32 cycles per step
+    rig.write(0xFF1E, 0x87);
+    rig.run(1000, 4);
+    uint8_t image[168];
+    ASSERT_EQ(gb_audio_snapshot_write(rig.chip(), image, sizeof image), 1);
+    std::memset(image + offsetof(GBAudio, ch3_period), 0, sizeof(uint16_t));
+    std::memset(image + offsetof(GBAudio, ch3_freq_timer), 0, sizeof(uint32_t));
+    image[offsetof(GBAudio, ch3_position)] = 5;
+    ASSERT_EQ(gb_audio_snapshot_read(rig.chip(), image, sizeof image), 1);
+    rig.run(32 * 3 + 31, 1);
+    EXPECT_EQ(rig.settled()->ch3_position, 8);
+    EXPECT_EQ(rig.chip()->ch3_period, 32);
+}
+
 TEST(AudioSnapshot, RefusesBadArgumentsWithoutCopying) {
     AudioRig rig;
     uint8_t image[169];
