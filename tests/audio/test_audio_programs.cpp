@@ -8,29 +8,20 @@
 
 #include "audio/audio.h"
 #include "core/vexl.h"
+#include "tests/platform/rom_code.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
-// Emits code at a position; relative jumps go back to a known address or
-// forward to a place marked later.
-struct Assembler {
-    std::vector<uint8_t>& rom;
-    size_t pc;
-    void emit(std::initializer_list<uint8_t> bytes) {
-        for (uint8_t b : bytes) rom.at(pc++) = b;
-    }
-    void jr(uint8_t opcode, size_t target) {
-        emit({opcode, uint8_t(int8_t(int(target) - int(pc + 2)))});
-    }
-    size_t jr_forward(uint8_t opcode) {
-        emit({opcode, 0});
-        return pc - 1;
-    }
-    void land(size_t offset_byte) { rom.at(offset_byte) = uint8_t(int8_t(int(pc) - int(offset_byte + 1))); }
-};
+// A relative jump forward to a place marked later with land().
+size_t jr_forward(Code& code, uint8_t opcode) {
+    code.emit({opcode, 0});
+    return code.at - 1;
+}
+void land(Code& code, size_t offset_byte) {
+    code.rom.at(offset_byte) = uint8_t(int8_t(int(code.at) - int(offset_byte + 1)));
+}
 
-constexpr uint8_t JR = 0x18, JR_NZ = 0x20, JR_Z = 0x28;
 constexpr int LOADS = 100;
 // High RAM the program reports in: loads done, and which wait ran too long
 // (1: channel 3 never read as stopped, 2: its DAC never read as on).
@@ -49,7 +40,7 @@ std::vector<uint8_t> wave_loader_rom() {
     put_code(rom, 0x0040, {0xD9});                    // VBlank: reti
     put_code(rom, 0x0050, {0xFB, 0xC3, 0x00, 0x02});  // timer: ei; jp 0x0200
 
-    Assembler main{rom, 0x0150};
+    Code main{rom, 0x0150};
     main.emit({0xAF, 0xE0, 0x80, 0xE0, 0x81,  // loads done and stuck wait = 0
                0x3E, 0x80, 0xE0, 0x26,        // NR52: sound on
                0x3E, 0x20, 0xE0, 0x1C,        // NR32: full output level
@@ -60,47 +51,45 @@ std::vector<uint8_t> wave_loader_rom() {
                0x3E, 0x06, 0xE0, 0x07,        // TAC: on, a tick every 64 cycles
                0x3E, 0x05, 0xE0, 0xFF,        // IE: VBlank and timer
                0xFB});                        // ei
-    const size_t idle = main.pc;
+    const size_t idle = main.at;
     main.jr(JR, idle);
 
-    Assembler load{rom, 0x0200};
+    Code load{rom, 0x0200};
+    // Reads I/O register `reg` until BIT opcode `bit` finds what `done_jr`
+    // jumps on; after 256 reads leaves with A = `stuck` (the jump returned).
+    auto wait = [&load](uint8_t reg, uint8_t bit, uint8_t done_jr, uint8_t stuck) {
+        load.emit({0x06, 0x00});  // ld b,0
+        const size_t again = load.at;
+        load.emit({0xF0, reg, 0xCB, bit});
+        const size_t done = jr_forward(load, done_jr);
+        load.emit({0x04});        // inc b
+        load.jr(JR_NZ, again);
+        load.emit({0x3E, stuck});
+        const size_t gave_up = jr_forward(load, JR);
+        land(load, done);
+        return gave_up;
+    };
     load.emit({0xF5, 0xC5, 0xE5,   // push af, bc, hl
-               0xAF, 0xE0, 0x1A,   // NR30 = 0
-               0x06, 0x00});       // ld b,0
-    const size_t wait_off = load.pc;
-    load.emit({0xF0, 0x26, 0xCB, 0x57});  // ldh a,(NR52); bit 2,a
-    const size_t off = load.jr_forward(JR_Z);
-    load.emit({0x04});                    // inc b
-    load.jr(JR_NZ, wait_off);
-    load.emit({0x3E, 0x01});              // ld a,1: the first wait ran out
-    const size_t stuck_off = load.jr_forward(JR);
-    load.land(off);
+               0xAF, 0xE0, 0x1A}); // NR30 = 0
+    const size_t stuck_off = wait(0x26, 0x57, JR_Z, 1);  // NR52 bit 2: channel 3 on
     load.emit({0x21, 0x30, 0xFF,          // ld hl,0xFF30
                0xF0, 0x80,                // ldh a,(loads done)
                0x0E, 0x10});              // ld c,16
-    const size_t copy = load.pc;
+    const size_t copy = load.at;
     load.emit({0x22, 0xC6, 0x11, 0x0D});  // ld (hl+),a; add a,0x11; dec c
     load.jr(JR_NZ, copy);
-    load.emit({0x3E, 0x80, 0xE0, 0x1A,    // NR30 = 0x80
-               0x06, 0x00});              // ld b,0
-    const size_t wait_on = load.pc;
-    load.emit({0xF0, 0x1A, 0xCB, 0x7F});  // ldh a,(NR30); bit 7,a
-    const size_t on = load.jr_forward(JR_NZ);
-    load.emit({0x04});                    // inc b
-    load.jr(JR_NZ, wait_on);
-    load.emit({0x3E, 0x02});              // ld a,2: the second wait ran out
-    const size_t stuck_on = load.jr_forward(JR);
-    load.land(on);
+    load.emit({0x3E, 0x80, 0xE0, 0x1A});  // NR30 = 0x80
+    const size_t stuck_on = wait(0x1A, 0x7F, JR_NZ, 2);  // NR30 bit 7: the DAC
     load.emit({0x3E, 0x80, 0xE0, 0x1E,    // NR34 = 0x80: trigger, no length
                0xF0, 0x80, 0x3C, 0xE0, 0x80,  // one more load done
                0xFE, LOADS});             // cp 100
-    const size_t more = load.jr_forward(JR_NZ);
+    const size_t more = jr_forward(load, JR_NZ);
     load.emit({0xAF, 0xE0, 0x07});        // TAC = 0: no more loads
-    load.land(more);
-    const size_t leave = load.pc;
+    land(load, more);
+    const size_t leave = load.at;
     load.emit({0xE1, 0xC1, 0xF1, 0xD9});  // pop hl, bc, af; reti
-    load.land(stuck_off);
-    load.land(stuck_on);
+    land(load, stuck_off);
+    land(load, stuck_on);
     load.emit({0xE0, 0x81, 0xAF, 0xE0, 0x07});  // note the stuck wait; TAC = 0
     load.jr(JR, leave);
     return rom;
@@ -146,11 +135,11 @@ TEST(AudioPrograms, FrameSequencerStaysInStepWithDiv) {
     for (const Case& c : cases) {
         std::vector<uint8_t> rom = make_rom();
         put_code(rom, 0x0100, {0x00, 0xC3, 0x50, 0x01});
-        Assembler a{rom, 0x0150};
+        Code code{rom, 0x0150};
         for (const std::vector<uint8_t>& step : c.steps)
-            for (uint8_t b : step) a.emit({b});
-        const size_t idle = a.pc;
-        a.jr(JR, idle);
+            for (uint8_t b : step) code.emit({b});
+        const size_t idle = code.at;
+        code.jr(JR, idle);
         TestMachine m(rom);
         for (int frame = 0; frame < 3; ++frame) {
             gb_run_frame(m.ctx);
