@@ -80,13 +80,6 @@ bool write_length_control(const GBAudio* a, uint8_t nrx4, uint8_t* length_enable
     return keeps_running;
 }
 
-// The sweep unit's calculation: the next frequency from the shadow copy. One
-// made in subtract mode is remembered until the next trigger.
-uint32_t sweep_calculate(GBAudio* a) {
-    if (a->nr10 & 0x08) a->ch1_sweep_negated = 1;
-    return gb_audio_sweep_target(a, a->ch1_sweep_shadow);
-}
-
 void trigger_channel1(GBAudio* a) {
     a->ch1_enabled = dac_on(a->nr12);
     a->ch1_freq_timer = 0;
@@ -99,7 +92,7 @@ void trigger_channel1(GBAudio* a) {
     a->ch1_sweep_enabled = period != 0 || shift != 0;
     // With a shift the unit checks its first step at once: a target past the
     // 11-bit range silences the channel before it makes a sound.
-    if (shift != 0 && sweep_calculate(a) > 2047) a->ch1_enabled = 0;
+    if (shift != 0 && gb_audio_sweep_calculate(a, a->ch1_sweep_shadow) > 2047) a->ch1_enabled = 0;
 }
 
 void trigger_channel2(GBAudio* a) {

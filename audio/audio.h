@@ -99,11 +99,15 @@ extern const uint32_t NOISE_DIVISORS[8];
 constexpr uint32_t GB_AUDIO_CYCLES_PER_SAMPLE = 95;
 constexpr uint32_t GB_AUDIO_FRAME_SEQUENCER_PERIOD = 8192;  // 512 Hz
 
-// The frequency channel 1's sweep unit moves to from `shadow` with NR10's
-// direction and shift; above 2047 means overflow, which silences channel 1.
-inline uint32_t gb_audio_sweep_target(const GBAudio* audio, uint32_t shadow) {
-    uint32_t delta = shadow >> (audio->nr10 & 7);
-    return (audio->nr10 & 0x08) ? shadow - delta : shadow + delta;
+// Channel 1's sweep calculation: the frequency it moves to from `shadow` with
+// NR10's direction and shift; above 2047 means overflow, which silences the
+// channel. A calculation in subtract mode is remembered until the next
+// trigger (leaving subtract mode after one stops the channel).
+inline uint32_t gb_audio_sweep_calculate(GBAudio* audio, uint32_t shadow) {
+    const uint32_t delta = shadow >> (audio->nr10 & 7);
+    if (!(audio->nr10 & 0x08)) return shadow + delta;
+    audio->ch1_sweep_negated = 1;
+    return shadow - delta;
 }
 
 // The cycles channel 3 waits after a trigger before its first step: one

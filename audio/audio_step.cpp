@@ -27,13 +27,6 @@ void clock_length(uint8_t length_enable, int32_t* length, uint8_t* enabled) {
     if (length_enable && *length > 0 && --*length == 0) *enabled = 0;
 }
 
-// The sweep unit's calculation, as in audio.cpp: one in subtract mode is
-// remembered until the next trigger.
-uint32_t sweep_calculate(GBAudio* a, uint32_t shadow) {
-    if (a->nr10 & 0x08) a->ch1_sweep_negated = 1;
-    return gb_audio_sweep_target(a, shadow);
-}
-
 // The sweep timer reloads with NR10's period as it stands, 0 counting as 8;
 // a period of 0 makes no calculation. A shift of 0 calculates (and so can
 // overflow) but keeps the frequency.
@@ -42,7 +35,7 @@ void clock_sweep(GBAudio* a) {
     const uint8_t period = (a->nr10 >> 4) & 7;
     a->ch1_sweep_timer = period ? period : 8;
     if (!a->ch1_sweep_enabled || period == 0) return;
-    const uint32_t next = sweep_calculate(a, a->ch1_sweep_shadow);
+    const uint32_t next = gb_audio_sweep_calculate(a, a->ch1_sweep_shadow);
     if (next > 2047) {
         a->ch1_enabled = 0;
         return;
@@ -52,7 +45,7 @@ void clock_sweep(GBAudio* a) {
     a->nr13 = uint8_t(next);
     a->nr14 = uint8_t((a->nr14 & 0xF8) | (next >> 8));
     // The unit checks the step after this one at once as well.
-    if (sweep_calculate(a, next) > 2047) a->ch1_enabled = 0;
+    if (gb_audio_sweep_calculate(a, next) > 2047) a->ch1_enabled = 0;
 }
 
 void clock_envelope(uint8_t nrx2, int32_t* volume, int32_t* timer) {
