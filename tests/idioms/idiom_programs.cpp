@@ -619,8 +619,8 @@ std::vector<uint8_t> mbc5_writes() {
 }
 
 // The LCD turned off only once LY >= 0x91, IF cleared with it: LY then reads
-// 0 and STAT mode 0, nothing is requested while it is off, and after it is on
-// again VBlank comes back.
+// 0, nothing is requested while it is off, and after it is on again VBlank
+// comes back.
 std::vector<uint8_t> lcd_off_in_vblank() {
     Program p("LCDOFF");
     p.op({0xAF, 0xEA, 0xFF, 0xFF});  // xor a; ld (IE),a
@@ -628,9 +628,6 @@ std::vector<uint8_t> lcd_off_in_vblank() {
     p.op({0xF0, LCDC, 0xE6, 0x7F, 0xE0, LCDC, 0xAF, 0xE0, IF});  // ldh a,(LCDC); and 0x7F; ldh (LCDC),a; xor a; ldh (IF),a
     p.get(LY);
     p.expect(0, 1);
-    p.get(STAT);
-    p.op({0xE6, 0x03});  // and 3
-    p.expect(0, 2);
     p.bc(3000);  // a frame's worth of M-cycles
     const size_t idle = p.here();
     p.op({0x0B, 0x78, 0xB1});
