@@ -108,6 +108,20 @@ struct Program {
         op({JR_C, 0x05, 0x3E, code, JP, uint8_t(FAIL), uint8_t(FAIL >> 8)});
     }
 
+    // Runs `check` until it leaves NZ, at most `tries` times (0: 65536; counted in DE);
+    // fails with A = `code` when it never does.
+    template <class Check>
+    void poll(uint16_t tries, uint8_t code, Check check) {
+        de(tries);
+        const size_t loop = here();
+        check();
+        const size_t done = jr_ahead(JR_NZ);
+        op({0x1B, 0x7A, 0xB3});  // dec de; ld a,d; or e
+        c.jr(JR_NZ, loop);
+        op({0x3E, code});
+        jump(JP, FAIL);
+        land(done);
+    }
     // Spins until LY is `line`.
     void wait_line(uint8_t line) {
         const size_t loop = here();
@@ -368,15 +382,7 @@ std::vector<uint8_t> serial_no_partner() {
     p.op({0xF0, IF, 0xCB, 0x5F});  // ldh a,(IF); bit 3,a: not done at once
     p.fail_unless_z(1);
     // 8 bits of 512 cycles are 1024 M-cycles; give up after about 16000.
-    p.bc(2000);
-    const size_t poll = p.here();
-    p.op({0xF0, IF, 0xCB, 0x5F});  // ldh a,(IF); bit 3,a
-    const size_t finished = p.jr_ahead(JR_NZ);
-    p.op({0x0B, 0x78, 0xB1});  // dec bc; ld a,b; or c
-    p.c.jr(JR_NZ, poll);
-    p.op({0x3E, 2});
-    p.jump(JP, FAIL);
-    p.land(finished);
+    p.poll(2000, 2, [&p] { p.op({0xF0, IF, 0xCB, 0x5F}); });  // ldh a,(IF); bit 3,a
     p.get(SB);
     p.expect(0xFF, 3);
     p.op({0xF0, SC, 0xCB, 0x7F});  // ldh a,(SC); bit 7,a: the transfer has ended
@@ -516,16 +522,10 @@ std::vector<uint8_t> nested_interrupts() {
 std::vector<uint8_t> joypad_read() {
     Program p("JOYPAD");
     constexpr uint16_t READ = 0x1000;
-    p.de(0);
-    const size_t poll = p.here();
-    p.call(READ);
-    p.op({0xB7});  // or a
-    const size_t pressed = p.jr_ahead(JR_NZ);
-    p.op({0x1B, 0x7A, 0xB3});  // dec de; ld a,d; or e
-    p.c.jr(JR_NZ, poll);
-    p.op({0x3E, 1});
-    p.jump(JP, FAIL);
-    p.land(pressed);
+    p.poll(0, 1, [&p] {
+        p.call(READ);
+        p.op({0xB7});  // or a
+    });
     p.call(READ);
     p.expect(0x11, 2);
     p.jump(JP, PASS);
