@@ -135,9 +135,10 @@ bool gb_platform_reset(GBContext* ctx) {
         return false;
     }
     gb_platform_audio_flush();
-    const char* text = ctx->console == before                    ? "Reset: the game starts again."
-                       : ctx->console == GB_CONSOLE_ADVANCE ? "Reset: the game starts again, on a Game Boy Advance."
-                                                            : "Reset: the game starts again, on a Game Boy Color.";
+    const char* text = "Reset: the game starts again.";
+    if (ctx->console != before)
+        text = ctx->console == GB_CONSOLE_ADVANCE ? "Reset: the game starts again, on a Game Boy Advance."
+                                                  : "Reset: the game starts again, on a Game Boy Color.";
     std::fprintf(stderr, "[STATE] %s\n", text);
     gb_platform_notify(text);
     return true;

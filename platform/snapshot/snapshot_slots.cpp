@@ -256,10 +256,11 @@ bool slot_load_state_impl(GBContext* ctx) {
     if (g_snapshot_hooks.flush_audio_ring) g_snapshot_hooks.flush_audio_ring();
     // A state made on the other console brings that console with it, until
     // the next reset starts the configured one again.
-    const char* console_text = ctx->console == console ? ""
-                               : ctx->console == GB_CONSOLE_ADVANCE
-                                   ? " It was saved on a Game Boy Advance: the game runs on one until the next reset."
-                                   : " It was saved on a Game Boy Color: the game runs on one until the next reset.";
+    const char* console_text = "";
+    if (ctx->console != console)
+        console_text = ctx->console == GB_CONSOLE_ADVANCE
+                           ? " It was saved on a Game Boy Advance: the game runs on one until the next reset."
+                           : " It was saved on a Game Boy Color: the game runs on one until the next reset.";
     if (slot < SLOT_FIRST_AUTOSAVE)
         set_status("Loaded slot %d.%s", slot, console_text);
     else
