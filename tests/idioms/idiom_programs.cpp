@@ -227,35 +227,35 @@ std::vector<uint8_t> bank_registers() {
     Program p("BANKREGS");
     constexpr uint16_t HANDLER = 0x1000;
     p.vector(0x40, HANDLER);
+    // A bank told apart from another by the byte each holds at `addr`.
+    auto mark = [&p](uint8_t reg, uint8_t bank, uint16_t addr, uint8_t byte) {
+        p.set(reg, bank);
+        p.op({0x3E, byte});  // ld a,byte
+        p.store(addr);
+    };
+    auto expect_mark = [&p](uint8_t reg, uint8_t bank, uint16_t addr, uint8_t byte, uint8_t code) {
+        p.set(reg, bank);
+        p.load(addr);
+        p.expect(byte, code);
+    };
     p.set(SVBK, 0x1A);
     p.get(SVBK);
     p.expect(0xFA, 1);
-    p.set(SVBK, 0x01);
-    p.op({0x3E, 0x11, 0xEA, 0x00, 0xD0});  // ld a,0x11; ld (0xD000),a
-    p.set(SVBK, 0x02);
-    p.op({0x3E, 0x22, 0xEA, 0x00, 0xD0});  // ld a,0x22; ld (0xD000),a
-    p.set(SVBK, 0x1A);
-    p.load(0xD000);
-    p.expect(0x22, 2);
-    p.set(SVBK, 0x00);
-    p.load(0xD000);
-    p.expect(0x11, 3);
+    mark(SVBK, 0x01, 0xD000, 0x11);
+    mark(SVBK, 0x02, 0xD000, 0x22);
+    expect_mark(SVBK, 0x1A, 0xD000, 0x22, 2);
+    expect_mark(SVBK, 0x00, 0xD000, 0x11, 3);
     p.get(SVBK);
     p.expect(0xF8, 4);
 
     p.lcd_off();
-    p.set(VBK, 0x00);
-    p.op({0x3E, 0xAA, 0xEA, 0x00, 0x80});  // ld a,0xAA; ld (0x8000),a
+    mark(VBK, 0x00, 0x8000, 0xAA);
     p.set(VBK, 0xE1);
     p.get(VBK);
     p.expect(0xFF, 5);
-    p.op({0x3E, 0xBB, 0xEA, 0x00, 0x80});  // ld a,0xBB; ld (0x8000),a
-    p.set(VBK, 0x00);
-    p.load(0x8000);
-    p.expect(0xAA, 6);
-    p.set(VBK, 0x01);
-    p.load(0x8000);
-    p.expect(0xBB, 7);
+    mark(VBK, 0xE1, 0x8000, 0xBB);
+    expect_mark(VBK, 0x00, 0x8000, 0xAA, 6);
+    expect_mark(VBK, 0x01, 0x8000, 0xBB, 7);
 
     // Banks 1 (video) and 2 (work) selected while five VBlank handlers run.
     p.set(LCDC, 0x91);
