@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
         report(SDL_MESSAGEBOX_ERROR, gb_platform_init_error());
         return EXIT_RUNTIME;
     }
+    gb_platform_power_on(ctx);
     gb_platform_register_context(ctx);
     if (!gb_context_load_rom(ctx, rom, rom_size)) {
         std::free(rom);

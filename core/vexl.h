@@ -124,7 +124,15 @@ struct GBContext {
     // n + 1: a listening aid of the front end. The channels keep running and
     // their registers read as ever; not part of a save state.
     uint8_t audio_muted_channels;
+
+    // The console the cartridge is in (GB_CONSOLE_*). An Advance runs colour
+    // games as a colour console does; its start-up code leaves B = 1 and the
+    // Z flag clear, which games test to know where they run. Power-on resets
+    // start as this console; a save state carries it.
+    uint8_t console;
 };
+
+enum : uint8_t { GB_CONSOLE_COLOUR = 0, GB_CONSOLE_ADVANCE = 1 };
 
 constexpr uint32_t GB_CPU_HZ = 4194304;
 constexpr uint32_t GB_SCREEN_WIDTH = 160;

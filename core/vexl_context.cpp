@@ -154,14 +154,16 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     ctx->rtc_mapped = 0;
     if (!power_on) return;
 
-    // Colour console values after the boot program.
-    ctx->a = 0x11; ctx->f = 0x80;
-    ctx->b = 0x00; ctx->c = 0x00;
+    // Colour console values after the boot program; the Advance's ends with
+    // an INC B, leaving B = 1 and Z clear.
+    const bool advance = ctx->console == GB_CONSOLE_ADVANCE;
+    ctx->a = 0x11; ctx->f = advance ? 0x00 : 0x80;
+    ctx->b = advance ? 0x01 : 0x00; ctx->c = 0x00;
     ctx->d = 0xFF; ctx->e = 0x56;
     ctx->h = 0x00; ctx->l = 0x0D;
     ctx->sp = 0xFFFE;
     ctx->pc = 0x0100;
-    ctx->flag_z = 1;
+    ctx->flag_z = advance ? 0 : 1;
     ctx->flag_n = ctx->flag_h = ctx->flag_c = 0;
     ctx->rom_bank = 1;
     ctx->wram_bank = 1;
@@ -246,6 +248,7 @@ bool gb_context_power_cycle(GBContext* ctx) {
     kept.callbacks = ctx->callbacks;
     kept.trace_file = ctx->trace_file;
     kept.trace_active = ctx->trace_active;
+    kept.console = ctx->console;
     uint8_t clock[10];
     for (int i = 0; i < 10; ++i) clock[i] = *clock_byte(ctx, i);
     const uint64_t clock_accumulator = ctx->rtc_cycle_accumulator;

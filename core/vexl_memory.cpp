@@ -153,6 +153,8 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         start_vram_dma(ctx, value);
         return;
     case 0x70:
+        // SVBK keeps the three bits written; 0 maps bank 1 but reads back 0.
+        ctx->io[0x70] = value & 7;
         ctx->wram_bank = value & 7;
         if (ctx->wram_bank == 0) ctx->wram_bank = 1;
         return;
@@ -173,12 +175,18 @@ uint8_t io_register(const GBContext* ctx, uint16_t addr) {
         return p1;
     }
     case IO_DIV: return uint8_t(ctx->div_counter >> 8);
+    case IO_TAC: return ctx->io[IO_TAC] | 0xF8;  // bits 3-7 are not wired and read 1
     case IO_IF: return ctx->io[IO_IF] | 0xE0;  // bits 5-7 are not wired and read 1
     case 0x4F: return ctx->vram_bank | 0xFE;
     case 0x51: case 0x52: case 0x53: case 0x54: return 0xFF;
     case 0x55: return (ctx->ppu && ctx->ppu->hdma_active) ? (ctx->ppu->hdma_remaining & 0x7F) : 0xFF;
     case 0x68: case 0x69: case 0x6A: case 0x6B: return ctx->ppu ? ppu_read_register(ctx->ppu, addr) : 0xFF;
-    case 0x70: return ctx->wram_bank ? ctx->wram_bank : 1;
+    case 0x70: {
+        // Unused bits read 1. A 0 written shows as 0 while bank 1 is mapped
+        // for it (a state without the written bits shows the mapped bank).
+        const bool zero_written = (ctx->io[0x70] & 7) == 0 && ctx->wram_bank <= 1;
+        return uint8_t(0xF8 | (zero_written ? 0 : ctx->wram_bank));
+    }
     default: return ctx->io[index];
     }
 }

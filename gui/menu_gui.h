@@ -100,6 +100,11 @@ float menu_gui_get_master_volume();  // 0.0 while muted, else volume / 100
 // as "audio_latency" 0 or 1. The platform reopens the device when it changes.
 enum : int { MENU_AUDIO_LATENCY_NORMAL = 0, MENU_AUDIO_LATENCY_LOW = 1 };
 int menu_gui_audio_latency();
+// Config > Console: the console the next reset starts the game on; a
+// running game keeps the console it started on (or that its save state was
+// made on).
+enum : int { MENU_CONSOLE_COLOUR = 0, MENU_CONSOLE_ADVANCE = 1 };
+int menu_gui_console();
 // Sound menu channel items: bit n set when channel n + 1 is unticked (left
 // out of the mix the device plays).
 uint8_t menu_gui_muted_channels();

@@ -57,7 +57,11 @@ void gb_platform_notify(const char* text);
 const char* gb_platform_notice();
 // File > Reset: the console's power cycle (battery RAM flushed and kept), with
 // the extra-item engines and the audio ring emptied as for a loaded state.
+// The game starts again on the console Config > Console names.
 bool gb_platform_reset(GBContext* ctx);
+// The machine powered on as the console Config > Console names; for start-up,
+// after gb_platform_init has read the settings and before the ROM is loaded.
+void gb_platform_power_on(GBContext* ctx);
 // The GUI's text size in pixels now.
 int gb_platform_text_pixels();
 // The largest window scale whose window, with the menu bar, fits the usable

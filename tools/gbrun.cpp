@@ -42,6 +42,7 @@ struct Options {
     const char* hwtrace = nullptr;
     const char* wav = nullptr;
     OracleGame extra_items = OracleGame::none;
+    uint8_t console = GB_CONSOLE_COLOUR;
     const char* bmp_tiles = nullptr;
     const char* bmp_bg = nullptr;
     const char* bmp_window = nullptr;
@@ -66,6 +67,7 @@ const char* USAGE =
     "  --hash           print the last frame's hash\n"
     "  --hwtrace FILE   write the hardware trace\n"
     "  --wav FILE       record the sound as a 16-bit stereo WAV\n"
+    "  --console C      the console the cartridge is in: gbc (default) or gba\n"
     "  --extra-items G  run the extra item engine of G (seasons or ages), taking\n"
     "                   a 1 MiB image for that game, with no controller attached\n"
     "  --bmp-tiles FILE    write the tiles of VRAM bank 0 (BG palette 0) as a BMP\n"
@@ -158,6 +160,11 @@ int parse_options(int argc, char** argv, Options* o) {
             if (v && !std::strcmp(v, "seasons")) o->extra_items = OracleGame::seasons;
             else if (v && !std::strcmp(v, "ages")) o->extra_items = OracleGame::ages;
             else return usage_error("needs seasons or ages: ", arg);
+        } else if (!std::strcmp(arg, "--console")) {
+            const char* v = value();
+            if (v && !std::strcmp(v, "gbc")) o->console = GB_CONSOLE_COLOUR;
+            else if (v && !std::strcmp(v, "gba")) o->console = GB_CONSOLE_ADVANCE;
+            else return usage_error("needs gbc or gba: ", arg);
         } else if (const char** bmp = bmp_option(o, arg)) {
             if (!(*bmp = value())) return usage_error("needs a file name: ", arg);
         } else if (!std::strcmp(arg, "--until-verdict")) {
@@ -305,6 +312,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gbrun: cannot create the machine (out of memory)\n");
         return 2;
     }
+    ctx->console = o.console;
+    gb_context_reset(ctx, true);
     GBPlatformCallbacks callbacks{};
     callbacks.serial_transfer = serial_byte;
     if (o.wav) {

@@ -84,6 +84,9 @@ void draw_config_menu() {
     if (choice_menu("Audio latency", AUDIO_LATENCY, 2, &g_audio_latency,
                     "Normal: about 70 ms to the speaker.\nLow: about 40 ms; may crackle\non a busy machine."))
         menu_gui_save_bindings();
+    static const char* const CONSOLES[] = {"Game Boy Color", "Game Boy Advance"};
+    if (choice_menu("Console", CONSOLES, 2, &g_console, "Takes effect on the next reset\n(File > Reset)."))
+        menu_gui_save_bindings();
     ImGui::Separator();
     menu_gui_toggle_item("Debug Window", "F2", &g_menu.show_debug);
     ImGui::EndMenu();

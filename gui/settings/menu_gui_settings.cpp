@@ -71,6 +71,7 @@ uint8_t g_rewind_enabled = 1;
 int32_t g_run_ahead_frames = 0;
 int32_t g_audio_latency = MENU_AUDIO_LATENCY_NORMAL;
 int32_t g_text_size = 0;
+int32_t g_console = MENU_CONSOLE_COLOUR;
 int32_t g_speed_override = 0;
 uint8_t g_screenshot_request = 0;
 MenuKeyBind g_key_binds[MENU_GB_BUTTONS] = {
@@ -124,6 +125,7 @@ void menu_gui_settings_reset_all() {
     g_run_ahead_frames = 0;
     g_audio_latency = MENU_AUDIO_LATENCY_NORMAL;
     g_text_size = 0;
+    g_console = MENU_CONSOLE_COLOUR;
     g_speed_override = 0;
     g_screenshot_request = 0;
     menu_gui_reset_input_defaults();
@@ -190,6 +192,7 @@ int menu_gui_get_lcd_mode() { return g_lcd_mode; }
 int menu_gui_get_show_fps() { return g_menu.show_fps; }
 int menu_gui_get_volume() { return g_menu.volume; }
 int menu_gui_audio_latency() { return g_audio_latency; }
+int menu_gui_console() { return g_console; }
 float menu_gui_get_master_volume() { return g_menu.mute ? 0.0f : static_cast<float>(g_menu.volume) / 100.0f; }
 
 uint8_t menu_gui_muted_channels() {

@@ -54,6 +54,8 @@ extern int32_t g_audio_latency;          // MENU_AUDIO_LATENCY_*; initial normal
 // Graphics > Text Size: 0 follows the window, 1..4 a fixed size (persisted
 // as "text_size").
 extern int32_t g_text_size;
+// Config > Console: MENU_CONSOLE_* (persisted as "console gbc" or "console gba").
+extern int32_t g_console;
 extern int32_t g_speed_override;         // 0 or a speed held by a hotkey
 extern uint8_t g_screenshot_request;     // one-shot, cleared by the platform
 extern MenuPadBind g_pad_binds[MENU_GB_BUTTONS];

@@ -84,6 +84,17 @@ void apply_extra_item(const char* line, const char* keyword, int32_t* item) {
     if (scan_int(line, keyword, &v) && menu_gui_valid_extra_item(v)) *item = v;
 }
 
+// True for the line "console NAME", blanks around NAME allowed.
+bool console_line(const char* line, const char* name) {
+    const char* p = after_keyword(line, "console");
+    if (!p || (*p != ' ' && *p != '\t')) return false;
+    p += std::strspn(p, " \t");
+    const size_t n = std::strlen(name);
+    if (std::strncmp(p, name, n) != 0) return false;
+    p += n;
+    return p[std::strspn(p, " \t\r\n")] == '\0';
+}
+
 void apply_line(const char* line) {
     int32_t v[5];
     float f;
@@ -118,6 +129,8 @@ void apply_line(const char* line) {
         (v[0] == MENU_AUDIO_LATENCY_NORMAL || v[0] == MENU_AUDIO_LATENCY_LOW))
         g_audio_latency = v[0];
     if (scan_int(line, "text_size", &v[0]) && v[0] >= 0 && v[0] < TEXT_SIZE_CHOICES) g_text_size = v[0];
+    if (console_line(line, "gbc")) g_console = MENU_CONSOLE_COLOUR;
+    if (console_line(line, "gba")) g_console = MENU_CONSOLE_ADVANCE;
     if (scan_int(line, "menu_opened", &v[0]) && (v[0] == 0 || v[0] == 1)) {
         g_menu_opened = static_cast<uint8_t>(v[0]);
         g_menu_opened_read = true;
@@ -181,6 +194,7 @@ bool write_settings(FILE* f) {
     std::fprintf(f, "run_ahead %d\n", g_run_ahead_frames);
     std::fprintf(f, "audio_latency %d\n", g_audio_latency);
     std::fprintf(f, "text_size %d\n", g_text_size);
+    std::fprintf(f, "console %s\n", g_console == MENU_CONSOLE_ADVANCE ? "gba" : "gbc");
     std::fprintf(f, "menu_opened %d\n", g_menu_opened);
     return std::ferror(f) == 0;
 }

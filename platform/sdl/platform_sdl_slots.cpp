@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/vexl.h"
+#include "gui/menu_gui.h"
 #include "platform/platform_sdl.h"
 #include "platform/sdl/platform_sdl_internal.h"
 #include "platform/extra_items/extra_items.h"
@@ -75,6 +76,10 @@ void reset_extra_items(GBContext* ctx) {
 
 uint32_t sdl_ticks() { return SDL_GetTicks(); }
 
+uint8_t configured_console() {
+    return menu_gui_console() == MENU_CONSOLE_ADVANCE ? GB_CONSOLE_ADVANCE : GB_CONSOLE_COLOUR;
+}
+
 // The restored game has no past of its own: sound and rewind start afresh.
 void after_state_load() {
     gb_platform_audio_flush();
@@ -123,11 +128,26 @@ SDL_Texture* gb_autosaves_preview(int rank) {
 bool gb_platform_reset(GBContext* ctx) {
     if (!ctx || !ctx->rom) return false;
     reset_extra_items(ctx);
-    if (!gb_context_power_cycle(ctx)) return false;
+    const uint8_t before = ctx->console;
+    ctx->console = configured_console();
+    if (!gb_context_power_cycle(ctx)) {
+        ctx->console = before;
+        return false;
+    }
     gb_platform_audio_flush();
-    std::fprintf(stderr, "[STATE] Reset: the game starts again.\n");
-    gb_platform_notify("Reset: the game starts again.");
+    const char* text = "Reset: the game starts again.";
+    if (ctx->console != before)
+        text = ctx->console == GB_CONSOLE_ADVANCE ? "Reset: the game starts again, on a Game Boy Advance."
+                                                  : "Reset: the game starts again, on a Game Boy Color.";
+    std::fprintf(stderr, "[STATE] %s\n", text);
+    gb_platform_notify(text);
     return true;
+}
+
+void gb_platform_power_on(GBContext* ctx) {
+    if (!ctx) return;
+    ctx->console = configured_console();
+    gb_context_reset(ctx, true);
 }
 
 bool gb_platform_save_state(GBContext* ctx) { return slot_save_state_impl(ctx); }

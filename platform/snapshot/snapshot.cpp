@@ -37,9 +37,10 @@ uint64_t get_u64le(const uint8_t* p) {
     return v;
 }
 
-// Context block offsets. Bytes 70-72 and 82-88 are reserved: written as 0,
-// ignored when read. Bytes 28 and 68-69 were reserved too, so older files load
-// with the timer steady and no serial transfer in progress.
+// Context block offsets. Bytes 71-72 and 82-88 are reserved: written as 0,
+// ignored when read. Bytes 28, 68-69 and 70 were reserved too, so older files
+// load with the timer steady, no serial transfer in progress, on a colour
+// console.
 enum : size_t {
     CB_REGISTERS = 0,  // f a c b e d l h
     CB_SP = 8,
@@ -62,6 +63,7 @@ enum : size_t {
     CB_RTC_LATCHED = 62,
     CB_RTC_LATCH_STATE = 67,
     CB_SERIAL_LEFT = 68,  // cycles until the serial transfer in progress completes, 0 for none
+    CB_CONSOLE = 70,      // GB_CONSOLE_*
     CB_RTC_ACCUMULATOR = 73,
     CB_RTC_RUNNING = 81,
     CB_SPARE_STATE = 89,
@@ -174,6 +176,7 @@ void snapshot_put_context_block(const GBContext* c, uint8_t out[SNAPSHOT_CONTEXT
     put_bytes(out + CB_RTC_LIVE, clock_bytes(c));  // live five, then the latched five
     out[CB_RTC_LATCH_STATE] = c->rtc_latch_state;
     put_u16le(out + CB_SERIAL_LEFT, uint16_t(gb_serial_cycles_left(c)));
+    out[CB_CONSOLE] = c->console;
     put_u64le(out + CB_RTC_ACCUMULATOR, c->rtc_cycle_accumulator);
     out[CB_RTC_RUNNING] = c->rtc_running;
     out[CB_SPARE_STATE] = c->spare_state;
@@ -204,6 +207,7 @@ void snapshot_get_context_block(GBContext* c, const uint8_t in[SNAPSHOT_CONTEXT_
     const uint16_t serial_left = get_u16le(in + CB_SERIAL_LEFT);
     c->serial_active = serial_left != 0;
     c->serial_end = c->cycles + serial_left;
+    c->console = in[CB_CONSOLE] == GB_CONSOLE_ADVANCE ? GB_CONSOLE_ADVANCE : GB_CONSOLE_COLOUR;
     c->rtc_cycle_accumulator = get_u64le(in + CB_RTC_ACCUMULATOR);
     c->rtc_running = in[CB_RTC_RUNNING];
     c->spare_state = in[CB_SPARE_STATE];

@@ -251,12 +251,20 @@ bool slot_load_state_impl(GBContext* ctx) {
         return false;
     }
     if (g_snapshot_hooks.reset_extra_items) g_snapshot_hooks.reset_extra_items(ctx);
+    const uint8_t console = ctx->console;
     snapshot_apply(ctx, header, payload.data());
     if (g_snapshot_hooks.flush_audio_ring) g_snapshot_hooks.flush_audio_ring();
+    // A state made on the other console brings that console with it, until
+    // the next reset starts the configured one again.
+    const char* console_text = "";
+    if (ctx->console != console)
+        console_text = ctx->console == GB_CONSOLE_ADVANCE
+                           ? " It was saved on a Game Boy Advance: the game runs on one until the next reset."
+                           : " It was saved on a Game Boy Color: the game runs on one until the next reset.";
     if (slot < SLOT_FIRST_AUTOSAVE)
-        set_status("Loaded slot %d.", slot);
+        set_status("Loaded slot %d.%s", slot, console_text);
     else
-        set_status("Loaded autosave.");
+        set_status("Loaded autosave.%s", console_text);
     std::fprintf(stderr, "[STATE] %s\n", slot_status);
     if (slot != SLOT_EDITOR) notify(slot_status);
     return true;

@@ -158,7 +158,7 @@ TEST(MemoryMap, ColourBankRegistersReadBack) {
         uint16_t addr;
         uint8_t write, read;
     };
-    const Case cases[] = {{0xFF4F, 1, 0xFF}, {0xFF4F, 0, 0xFE}, {0xFF70, 0, 0x01}, {0xFF70, 5, 0x05}, {0xFF70, 0x0B, 0x03}};
+    const Case cases[] = {{0xFF4F, 1, 0xFF}, {0xFF4F, 0, 0xFE}, {0xFF70, 0, 0xF8}, {0xFF70, 5, 0xFD}, {0xFF70, 0x0B, 0xFB}};
     for (const Case& c : cases) {
         gb_write8(m.ctx, c.addr, c.write);
         EXPECT_EQ(gb_read8(m.ctx, c.addr), c.read) << std::hex << c.addr << " " << int(c.write);
@@ -398,7 +398,7 @@ TEST(MemoryMap, PeekReadsMemoryLikeTheCpuAndChangesNothing) {
     EXPECT_EQ(peeked[0xD002], m->wram[3 * 0x1000 + 2]);
     EXPECT_EQ(peeked[0x8003], m->vram[0x2000 + 3]);
     EXPECT_EQ(peeked[0xFE05], 0xA5);
-    EXPECT_EQ(peeked[0xFF70], 3);
+    EXPECT_EQ(peeked[0xFF70], 0xFB);
 
     // The CPU's own reads of the I/O page do change it: they bring the
     // devices up to date, which is what the peek must not do.

@@ -55,6 +55,7 @@ TEST(SnapshotFormat, ContextBlockPacksFieldsAtTheirOffsets) {
     c->rtc_latched_seconds = 1; c->rtc_latched_minutes = 2; c->rtc_latched_hours = 3;
     c->rtc_latched_day_low = 4; c->rtc_latched_day_high = 5; c->rtc_latch_state = 1;
     c->rtc_cycle_accumulator = 0x0102030405060708ull; c->rtc_running = 1; c->spare_state = 0x5A;
+    c->console = GB_CONSOLE_ADVANCE;
     c->serial_active = 1; c->serial_end = c->cycles + 0x0E01;
 
     uint8_t block[SNAPSHOT_CONTEXT_BLOCK_SIZE];
@@ -69,7 +70,7 @@ TEST(SnapshotFormat, ContextBlockPacksFieldsAtTheirOffsets) {
         {8, 2, 0xDFF0}, {10, 2, 0x4321}, {12, 8, 0x0101000101010001ull}, {20, 1, 1}, {21, 4, 0xFFFFFFFB},
         {25, 3, 0x9FC101}, {28, 1, 2}, {29, 2, 0x0280}, {31, 2, 0x1FF}, {41, 1, 0x0C}, {42, 4, 0xDEADBEEF},
         {46, 4, 70223}, {50, 4, 0xDEADBEE0}, {54, 1, 1}, {55, 2, 0xABCD}, {57, 5, 0xC1FE173A3Bull},
-        {62, 5, 0x0504030201ull}, {67, 1, 1}, {68, 2, 0x0E01}, {70, 3, 0}, {73, 8, 0x0102030405060708ull}, {81, 1, 1},
+        {62, 5, 0x0504030201ull}, {67, 1, 1}, {68, 2, 0x0E01}, {70, 1, 1}, {71, 2, 0}, {73, 8, 0x0102030405060708ull}, {81, 1, 1},
         {82, 7, 0}, {89, 1, 0x5A},
     };
     for (const auto& f : SCALARS) EXPECT_EQ(little_endian(block + f.offset, f.width), f.value) << f.offset;

@@ -435,6 +435,32 @@ TEST_F(Messages, EachSaveAndLoadTellsItsOutcomeAndReason) {
     EXPECT_STREQ(gb_slots_status(), "Could not save slot 7: the file could not be written.");
 }
 
+TEST_F(Messages, StateOfTheOtherConsoleSwitchesToItAndSaysSo) {
+    const char* const ADVANCE_TEXT =
+        "Loaded slot 2. It was saved on a Game Boy Advance: the game runs on one until the next reset.";
+    const char* const COLOUR_TEXT =
+        "Loaded slot 2. It was saved on a Game Boy Color: the game runs on one until the next reset.";
+    const struct {
+        uint8_t saved_on, running_on;
+        const char* note;
+    } CASES[] = {
+        {GB_CONSOLE_ADVANCE, GB_CONSOLE_COLOUR, ADVANCE_TEXT},
+        {GB_CONSOLE_COLOUR, GB_CONSOLE_ADVANCE, COLOUR_TEXT},
+        {GB_CONSOLE_ADVANCE, GB_CONSOLE_ADVANCE, "Loaded slot 2."},
+    };
+    gb_slots_select(2);
+    for (const auto& c : CASES) {
+        machine->console = c.saved_on;
+        ASSERT_TRUE(slot_save_state_impl(machine.ctx));
+        machine->console = c.running_on;
+        g_notes.clear();
+        ASSERT_TRUE(slot_load_state_impl(machine.ctx));
+        EXPECT_EQ(machine->console, c.saved_on);
+        EXPECT_EQ(g_notes, std::vector<std::string>{c.note});
+        EXPECT_STREQ(gb_slots_status(), c.note);
+    }
+}
+
 TEST_F(Messages, AutosavesTellTheirOutcome) {
     gb_autosaves_tick(machine.ctx, 1, false);
     play(61000);

@@ -94,6 +94,7 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
     auto run_ahead = [] { return menu_gui_run_ahead_frames(); };
     auto latency = [] { return menu_gui_audio_latency(); };
     auto text_at_1x = [] { return menu_gui_text_pixels(1); };
+    auto console = [] { return menu_gui_console(); };
     const LineCase cases[] = {
         {"scale 8\n", scale, 8},
         {"scale 9\n", scale, 3},
@@ -138,6 +139,13 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
         {"text_size 4\n", text_at_1x, 26},
         {"text_size 5\n", text_at_1x, 13},
         {"text_size -1\n", text_at_1x, 13},
+        {"console gba\n", console, MENU_CONSOLE_ADVANCE},
+        {"console  gba \r\n", console, MENU_CONSOLE_ADVANCE},
+        {"console gbc\n", console, MENU_CONSOLE_COLOUR},
+        {"console gbax\n", console, MENU_CONSOLE_COLOUR},
+        {"console gba 1\n", console, MENU_CONSOLE_COLOUR},
+        {"consolegba\n", console, MENU_CONSOLE_COLOUR},
+        {"console 1\n", console, MENU_CONSOLE_COLOUR},
     };
     for (const LineCase& c : cases) {
         menu_gui_settings_reset_all();
@@ -226,6 +234,7 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
     g_run_ahead_frames = 2;
     g_audio_latency = MENU_AUDIO_LATENCY_LOW;
     g_text_size = 3;
+    g_console = MENU_CONSOLE_ADVANCE;
     g_menu.mute = 1;
     g_menu.channels[2] = 0;
     menu_gui_save_bindings();
@@ -244,7 +253,7 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
               "auto_save 1\nautosave_minutes 10\n"
               "extra_items_enabled 1\nextra_items_indicators 1\n"
               "extra_x_item 30\nextra_y_item 1\nextra_r_item 8\nextra_l_item 17\n"
-              "rewind 0\nrun_ahead 2\naudio_latency 1\ntext_size 3\nmenu_opened 0\n");
+              "rewind 0\nrun_ahead 2\naudio_latency 1\ntext_size 3\nconsole gba\nmenu_opened 0\n");
     EXPECT_FALSE(fs::exists(path().string() + ".tmp"));
 }
 
@@ -255,10 +264,12 @@ TEST_F(SettingsFile, WrittenFileRestoresEverythingButMuteAndChannels) {
     g_autosave_minutes = 2;
     g_pad_binds[6] = MenuPadBind{{20, -1}, 5, 1};
     g_deadzone = 0.6f;
+    g_console = MENU_CONSOLE_ADVANCE;
     menu_gui_save_bindings();
 
     menu_gui_settings_reset_all();
     menu_gui_load_bindings();
+    EXPECT_EQ(menu_gui_console(), MENU_CONSOLE_ADVANCE);
     EXPECT_EQ(menu_gui_get_volume(), 40);
     EXPECT_EQ(g_menu.mute, 0);
     EXPECT_EQ(g_menu.channels[0], 1);

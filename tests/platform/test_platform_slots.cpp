@@ -302,4 +302,34 @@ TEST_F(PlatformSlots, ResetRestartsTheGameAndKeepsBatteryRam) {
     gb_platform_poll_events(machine.ctx);
 }
 
+TEST_F(PlatformSlots, ResetStartsTheGameOnTheConsoleChosenSinceAndSaysSo) {
+    auto rom = make_rom({.title = "CONSOLE"});
+    TestMachine cart(rom);
+    gb_platform_register_context(cart.ctx);
+    ASSERT_EQ(gb_platform_poll_events(cart.ctx), 1);
+    const struct {
+        int32_t chosen;
+        uint8_t b;
+        const char* notice;
+    } STEPS[] = {
+        {MENU_CONSOLE_ADVANCE, 0x01, "Reset: the game starts again, on a Game Boy Advance."},
+        {MENU_CONSOLE_ADVANCE, 0x01, "Reset: the game starts again."},
+        {MENU_CONSOLE_COLOUR, 0x00, "Reset: the game starts again, on a Game Boy Color."},
+    };
+    for (const auto& step : STEPS) {
+        const uint8_t running = cart->console;
+        g_console = step.chosen;
+        gb_platform_render_frame(GREY.data());
+        EXPECT_EQ(cart->console, running) << "the choice waits for the reset";
+        g_menu.reset_request = 1;
+        gb_platform_render_frame(GREY.data());
+        EXPECT_EQ(cart->b, step.b);
+        EXPECT_EQ(cart->a, 0x11);
+        EXPECT_STREQ(gb_platform_notice(), step.notice);
+    }
+    g_console = MENU_CONSOLE_COLOUR;
+    gb_platform_register_context(machine.ctx);
+    gb_platform_poll_events(machine.ctx);
+}
+
 }  // namespace
