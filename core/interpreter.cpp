@@ -62,12 +62,12 @@ inline uint8_t& reg(GBContext* ctx, int code) {
 // An M-cycle without an access is an internal step of the instruction.
 inline void internal(GBContext* ctx) { gb_cycle(ctx); }
 
-inline uint8_t read(GBContext* ctx, uint16_t addr) {
+[[gnu::always_inline]] inline uint8_t read(GBContext* ctx, uint16_t addr) {
     gb_cycle(ctx);
     return gb_read8(ctx, addr);
 }
 
-inline void write(GBContext* ctx, uint16_t addr, uint8_t value) {
+[[gnu::always_inline]] inline void write(GBContext* ctx, uint16_t addr, uint8_t value) {
     gb_cycle(ctx);
     gb_write8(ctx, addr, value);
 }
@@ -108,7 +108,7 @@ inline uint8_t code_byte(GBContext* ctx, uint16_t addr) {
     return gb_read8(ctx, addr);
 }
 
-inline uint8_t fetch8(GBContext* ctx) {
+[[gnu::always_inline]] inline uint8_t fetch8(GBContext* ctx) {
     gb_cycle(ctx);
     ctx->pc = uint16_t(ctx->pc + 1);
     return code_byte(ctx, uint16_t(ctx->pc - 1));

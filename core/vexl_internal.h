@@ -123,7 +123,7 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles);
 // sound chip advance. The CPU calls it once per M-cycle (4 cycles), before
 // the memory access of that M-cycle, so its common path is a handful of adds
 // and tests.
-inline void gb_advance_inline(GBContext* ctx, uint32_t n) {
+[[gnu::always_inline]] inline void gb_advance_inline(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
 
@@ -162,7 +162,7 @@ inline void gb_advance_inline(GBContext* ctx, uint32_t n) {
 }
 
 // One M-cycle of the CPU.
-inline void gb_cycle(GBContext* ctx) { gb_advance_inline(ctx, 4); }
+[[gnu::always_inline]] inline void gb_cycle(GBContext* ctx) { gb_advance_inline(ctx, 4); }
 
 // The boundary between two instructions: the block yields when an
 // interrupt is to be taken or the frame is done.
