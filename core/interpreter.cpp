@@ -60,7 +60,7 @@ inline uint8_t& reg(GBContext* ctx, int code) {
 // Every memory access of an instruction takes its own M-cycle: the machine
 // first advances by it, so a device sees the read or write at its true time.
 // An M-cycle without an access is an internal step of the instruction.
-inline void internal(GBContext* ctx) { gb_cycle(ctx); }
+[[gnu::always_inline]] inline void internal(GBContext* ctx) { gb_cycle(ctx); }
 
 [[gnu::always_inline]] inline uint8_t read(GBContext* ctx, uint16_t addr) {
     gb_cycle(ctx);
@@ -86,7 +86,7 @@ inline void write_operand(GBContext* ctx, int code, uint8_t value) {
 // Instruction bytes come from ROM or work RAM almost always; those reads
 // are taken here directly with the memory map's own rules (no hooks apply
 // to them) and everything else goes through gb_read8.
-inline uint8_t code_byte(GBContext* ctx, uint16_t addr) {
+[[gnu::always_inline]] inline uint8_t code_byte(GBContext* ctx, uint16_t addr) {
     if (!ctx->oam_dma_active) {
         switch (addr >> 12) {
         case 0x0: case 0x1: case 0x2: case 0x3:
@@ -114,21 +114,21 @@ inline uint8_t code_byte(GBContext* ctx, uint16_t addr) {
     return code_byte(ctx, uint16_t(ctx->pc - 1));
 }
 
-inline uint16_t fetch16(GBContext* ctx) {
+[[gnu::always_inline]] inline uint16_t fetch16(GBContext* ctx) {
     uint8_t low = fetch8(ctx);
     uint8_t high = fetch8(ctx);
     return uint16_t(high << 8 | low);
 }
 
 // The stack: a push steps SP down before each write, high byte first.
-inline void push(GBContext* ctx, uint16_t value) {
+[[gnu::always_inline]] inline void push(GBContext* ctx, uint16_t value) {
     ctx->sp = uint16_t(ctx->sp - 1);
     write(ctx, ctx->sp, uint8_t(value >> 8));
     ctx->sp = uint16_t(ctx->sp - 1);
     write(ctx, ctx->sp, uint8_t(value));
 }
 
-inline uint16_t pop(GBContext* ctx) {
+[[gnu::always_inline]] inline uint16_t pop(GBContext* ctx) {
     uint8_t low = read(ctx, ctx->sp);
     ctx->sp = uint16_t(ctx->sp + 1);
     uint8_t high = read(ctx, ctx->sp);
