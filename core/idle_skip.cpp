@@ -46,6 +46,8 @@ struct IdleLoop {
     uint16_t pass_cycles;
     uint8_t code[MAX_CODE];   // the bytes it was learned from
     uint8_t costs[MAX_STEPS]; // each instruction's tick in one pass
+    uint8_t offsets[MAX_STEPS]; // each instruction's place in the code
+    uint8_t lengths[MAX_STEPS]; // and its length in bytes
     StepState after[MAX_STEPS];
     uint8_t reads;
     uint16_t read_addr[MAX_STEPS];
@@ -105,7 +107,7 @@ uint32_t quiet_span(const GBContext* ctx) {
 }
 
 bool can_skip(const GBContext* ctx) {
-    return vexl_skip_idle && !vexl_instruction_limit && !vexl_trace_enabled && !ctx->oam_dma_active &&
+    return vexl_skip_idle && !vexl_instruction_limit && !vexl_trace_enabled && !ctx->oam_dma_active && !ctx->oam_dma_start_delay &&
            !ctx->ime_pending;
 }
 
@@ -203,6 +205,89 @@ bool same_registers(const GBContext* x, const GBContext* y) {
            x->flag_h == y->flag_h && x->flag_c == y->flag_c;
 }
 
+// One instruction of a pass on the registers in `s`: `next` gives its code
+// bytes (advancing `at`, the offset in the loop), `data` the bytes it reads.
+// False for an instruction a waiting loop cannot hold or a jump elsewhere.
+template <class Next, class Data>
+bool sim_instruction(GBContext* s, uint16_t entry, const uint32_t& at, uint8_t op, Next next, Data data,
+                     uint32_t& cost, bool& closed) {
+    uint8_t lo = 0, hi = 0;
+    cost = OPCODE_CYCLES[op];
+    switch (op) {
+    case 0x00: break;
+    case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
+        if (!next(&lo)) return false;
+        sim_register(s, op >> 3) = lo;
+        break;
+    case 0x0A: s->a = data(gb_bc(s)); break;
+    case 0x1A: s->a = data(gb_de(s)); break;
+    case 0xF0:
+        if (!next(&lo)) return false;
+        s->a = data(uint16_t(0xFF00 + lo));
+        break;
+    case 0xF2: s->a = data(uint16_t(0xFF00 + s->c)); break;
+    case 0xFA:
+        if (!next(&lo) || !next(&hi)) return false;
+        s->a = data(uint16_t(hi << 8 | lo));
+        break;
+    case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C:
+        sim_register(s, op >> 3) = gb_inc8(s, sim_register(s, op >> 3));
+        break;
+    case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D:
+        sim_register(s, op >> 3) = gb_dec8(s, sim_register(s, op >> 3));
+        break;
+    case 0x07: gb_rlca(s); break;
+    case 0x0F: gb_rrca(s); break;
+    case 0x17: gb_rla(s); break;
+    case 0x1F: gb_rra(s); break;
+    case 0x27: gb_daa(s); break;
+    case 0x2F: s->a = uint8_t(~s->a); s->flag_n = 1; s->flag_h = 1; break;
+    case 0x37: s->flag_c = 1; s->flag_n = 0; s->flag_h = 0; break;
+    case 0x3F: s->flag_c = !s->flag_c; s->flag_n = 0; s->flag_h = 0; break;
+    case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
+        if (!next(&lo)) return false;
+        sim_alu(s, (op >> 3) & 7, lo);
+        break;
+    case 0xCB: {
+        // BIT only: the other prefixed operations write their operand.
+        if (!next(&lo) || lo < 0x40 || lo >= 0x80) return false;
+        cost = CB_OPCODE_CYCLES[lo];
+        const int code = lo & 7;
+        gb_bit(s, (lo >> 3) & 7, code == 6 ? data(gb_hl(s)) : sim_register(s, code));
+        break;
+    }
+    case 0x18: case 0x20: case 0x28: case 0x30: case 0x38: {
+        if (!next(&lo)) return false;
+        if (op != 0x18 && !sim_condition(s, op)) break;
+        if (uint16_t(entry + at + int8_t(lo)) != entry) return false;
+        if (op != 0x18) cost += 4;
+        closed = true;
+        break;
+    }
+    case 0xC3: case 0xC2: case 0xCA: case 0xD2: case 0xDA:
+        if (!next(&lo) || !next(&hi)) return false;
+        if (op != 0xC3 && !sim_condition(s, op)) break;
+        if (uint16_t(hi << 8 | lo) != entry) return false;
+        if (op != 0xC3) cost += 4;
+        closed = true;
+        break;
+    default:
+        // LD r,r' and LD r,(HL) (not LD B,B, the debug break, nor the
+        // stores to (HL) and HALT), and the ALU on A.
+        if (op > 0x40 && op < 0x80 && (op & 0xF8) != 0x70) {
+            const int src = op & 7;
+            sim_register(s, (op >> 3) & 7) = src == 6 ? data(gb_hl(s)) : sim_register(s, src);
+        } else if (op >= 0x80 && op < 0xC0) {
+            const int src = op & 7;
+            sim_alu(s, (op >> 3) & 7, src == 6 ? data(gb_hl(s)) : sim_register(s, src));
+        } else {
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
 // Runs the next pass of the loop at loop.entry on a copy of the registers,
 // reading memory as it stands now (nothing it reads changes before the quiet
 // span). True when the pass writes nothing, reads only memory that waits,
@@ -230,85 +315,16 @@ bool run_pass(GBContext* ctx, IdleLoop& loop, bool learn) {
         loop.read_value[loop.reads++] = value;
         return value;
     };
-    uint8_t lo = 0, hi = 0;
     int steps = 0;
     uint32_t cycles = 0;
     for (bool closed = false; !closed;) {
         uint8_t op;
         if (steps == MAX_STEPS || !next(&op)) return false;
-        uint32_t cost = OPCODE_CYCLES[op];
-        switch (op) {
-        case 0x00: break;
-        case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:
-            if (!next(&lo)) return false;
-            sim_register(s, op >> 3) = lo;
-            break;
-        case 0x0A: s->a = data(gb_bc(s)); break;
-        case 0x1A: s->a = data(gb_de(s)); break;
-        case 0xF0:
-            if (!next(&lo)) return false;
-            s->a = data(uint16_t(0xFF00 + lo));
-            break;
-        case 0xF2: s->a = data(uint16_t(0xFF00 + s->c)); break;
-        case 0xFA:
-            if (!next(&lo) || !next(&hi)) return false;
-            s->a = data(uint16_t(hi << 8 | lo));
-            break;
-        case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C:
-            sim_register(s, op >> 3) = gb_inc8(s, sim_register(s, op >> 3));
-            break;
-        case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D:
-            sim_register(s, op >> 3) = gb_dec8(s, sim_register(s, op >> 3));
-            break;
-        case 0x07: gb_rlca(s); break;
-        case 0x0F: gb_rrca(s); break;
-        case 0x17: gb_rla(s); break;
-        case 0x1F: gb_rra(s); break;
-        case 0x27: gb_daa(s); break;
-        case 0x2F: s->a = uint8_t(~s->a); s->flag_n = 1; s->flag_h = 1; break;
-        case 0x37: s->flag_c = 1; s->flag_n = 0; s->flag_h = 0; break;
-        case 0x3F: s->flag_c = !s->flag_c; s->flag_n = 0; s->flag_h = 0; break;
-        case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
-            if (!next(&lo)) return false;
-            sim_alu(s, (op >> 3) & 7, lo);
-            break;
-        case 0xCB: {
-            // BIT only: the other prefixed operations write their operand.
-            if (!next(&lo) || lo < 0x40 || lo >= 0x80) return false;
-            cost = CB_OPCODE_CYCLES[lo];
-            const int code = lo & 7;
-            gb_bit(s, (lo >> 3) & 7, code == 6 ? data(gb_hl(s)) : sim_register(s, code));
-            break;
-        }
-        case 0x18: case 0x20: case 0x28: case 0x30: case 0x38: {
-            if (!next(&lo)) return false;
-            if (op != 0x18 && !sim_condition(s, op)) break;
-            if (uint16_t(loop.entry + at + int8_t(lo)) != loop.entry) return false;
-            if (op != 0x18) cost += 4;
-            closed = true;
-            break;
-        }
-        case 0xC3: case 0xC2: case 0xCA: case 0xD2: case 0xDA:
-            if (!next(&lo) || !next(&hi)) return false;
-            if (op != 0xC3 && !sim_condition(s, op)) break;
-            if (uint16_t(hi << 8 | lo) != loop.entry) return false;
-            if (op != 0xC3) cost += 4;
-            closed = true;
-            break;
-        default:
-            // LD r,r' and LD r,(HL) (not LD B,B, the debug break, nor the
-            // stores to (HL) and HALT), and the ALU on A.
-            if (op > 0x40 && op < 0x80 && (op & 0xF8) != 0x70) {
-                const int src = op & 7;
-                sim_register(s, (op >> 3) & 7) = src == 6 ? data(gb_hl(s)) : sim_register(s, src);
-            } else if (op >= 0x80 && op < 0xC0) {
-                const int src = op & 7;
-                sim_alu(s, (op >> 3) & 7, src == 6 ? data(gb_hl(s)) : sim_register(s, src));
-            } else {
-                return false;
-            }
-            break;
-        }
+        const uint32_t op_at = at - 1;
+        uint32_t cost = 0;
+        if (!sim_instruction(s, loop.entry, at, op, next, data, cost, closed)) return false;
+        loop.offsets[steps] = uint8_t(op_at);
+        loop.lengths[steps] = uint8_t(at - op_at);
         if (!readable) return false;
         loop.after[steps] = {s->a, s->b, s->c, s->d, s->e, s->h, s->l, s->flag_z, s->flag_n, s->flag_h, s->flag_c,
                              closed ? loop.entry : uint16_t(loop.entry + at)};
@@ -330,6 +346,37 @@ void enter_step(GBContext* ctx, const StepState& s) {
 bool reads_unchanged(GBContext* ctx, const IdleLoop& loop) {
     for (int i = 0; i < loop.reads; ++i)
         if (gb_read8(ctx, loop.read_addr[i]) != loop.read_value[i]) return false;
+    return true;
+}
+
+// Runs instruction i of a pass for real, from the registers before it: its
+// M-cycles one by one with PC where the interpreter has it in each (at each
+// code byte while they are fetched, then past them), then its reads, which
+// come last in every instruction a waiting loop holds. False when an
+// interrupt is taken at its opcode fetch instead.
+bool run_instruction(GBContext* ctx, const IdleLoop& loop, int i, const StepState& before) {
+    enter_step(ctx, before);
+    const uint16_t op_pc = ctx->pc;
+    const uint32_t length = loop.lengths[i];
+    for (uint32_t m = 0; m < loop.costs[i] / 4u; ++m) {
+        ctx->pc = uint16_t(op_pc + (m < length ? m : length));
+        gb_cycle(ctx);
+        if (m == 0 && ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)) {
+            gb_interrupt_at_fetch(ctx);
+            return false;
+        }
+    }
+    uint32_t at = uint32_t(loop.offsets[i]) + 1;
+    auto next = [&](uint8_t* out) {
+        *out = loop.code[at++];
+        return true;
+    };
+    auto data = [&](uint16_t addr) { return gb_read8(ctx, addr); };
+    uint32_t cost = 0;
+    bool closed = false;
+    sim_instruction(ctx, loop.entry, at, loop.code[loop.offsets[i]], next, data, cost, closed);
+    ctx->pc = closed ? loop.entry : uint16_t(loop.entry + at);
+    gb_instruction_end(ctx);
     return true;
 }
 
@@ -355,8 +402,12 @@ bool skip_passes(GBContext* ctx, const IdleLoop& loop, uint64_t* instructions) {
         int i = 0;
         while (tick_start + loop.costs[i] < at) tick_start += loop.costs[i++];
         if (tick_start > pos) vexl_advance_quiet(ctx, tick_start - pos);
-        enter_step(ctx, loop.after[i]);
-        gb_tick_inline(ctx, loop.costs[i]);
+        if (!run_instruction(ctx, loop, i, i == 0 ? start : loop.after[i - 1])) {
+            // An interrupt taken at the instruction's opcode fetch.
+            vexl_idle_skipped_cycles += tick_start - pos;
+            *instructions += uint64_t(n) * loop.steps + i;
+            return false;
+        }
         vexl_idle_skipped_cycles += tick_start + loop.costs[i] - pos;
         pos = tick_start + loop.costs[i];
         const bool stop = ctx->yield_requested || !reads_unchanged(ctx, loop) || pos > (1u << 22);

@@ -57,13 +57,28 @@ inline uint8_t& reg(GBContext* ctx, int code) {
     return *(reinterpret_cast<uint8_t*>(ctx) + REGISTER_OFFSETS[code]);
 }
 
+// Every memory access of an instruction takes its own M-cycle: the machine
+// first advances by it, so a device sees the read or write at its true time.
+// An M-cycle without an access is an internal step of the instruction.
+[[gnu::always_inline]] inline void internal(GBContext* ctx) { gb_cycle(ctx); }
+
+[[gnu::always_inline]] inline uint8_t read(GBContext* ctx, uint16_t addr) {
+    gb_cycle(ctx);
+    return gb_read8(ctx, addr);
+}
+
+[[gnu::always_inline]] inline void write(GBContext* ctx, uint16_t addr, uint8_t value) {
+    gb_cycle(ctx);
+    gb_write8(ctx, addr, value);
+}
+
 inline uint8_t read_operand(GBContext* ctx, int code) {
-    return code == 6 ? gb_read8(ctx, gb_hl(ctx)) : reg(ctx, code);
+    return code == 6 ? read(ctx, gb_hl(ctx)) : reg(ctx, code);
 }
 
 inline void write_operand(GBContext* ctx, int code, uint8_t value) {
     if (code == 6)
-        gb_write8(ctx, gb_hl(ctx), value);
+        write(ctx, gb_hl(ctx), value);
     else
         reg(ctx, code) = value;
 }
@@ -71,7 +86,7 @@ inline void write_operand(GBContext* ctx, int code, uint8_t value) {
 // Instruction bytes come from ROM or work RAM almost always; those reads
 // are taken here directly with the memory map's own rules (no hooks apply
 // to them) and everything else goes through gb_read8.
-inline uint8_t code_read(GBContext* ctx, uint16_t addr) {
+[[gnu::always_inline]] inline uint8_t code_byte(GBContext* ctx, uint16_t addr) {
     if (!ctx->oam_dma_active) {
         switch (addr >> 12) {
         case 0x0: case 0x1: case 0x2: case 0x3:
@@ -93,15 +108,46 @@ inline uint8_t code_read(GBContext* ctx, uint16_t addr) {
     return gb_read8(ctx, addr);
 }
 
-inline uint8_t fetch8(GBContext* ctx) {
+[[gnu::always_inline]] inline uint8_t fetch8(GBContext* ctx) {
+    gb_cycle(ctx);
     ctx->pc = uint16_t(ctx->pc + 1);
-    return code_read(ctx, uint16_t(ctx->pc - 1));
+    return code_byte(ctx, uint16_t(ctx->pc - 1));
 }
 
-inline uint16_t fetch16(GBContext* ctx) {
+[[gnu::always_inline]] inline uint16_t fetch16(GBContext* ctx) {
     uint8_t low = fetch8(ctx);
     uint8_t high = fetch8(ctx);
     return uint16_t(high << 8 | low);
+}
+
+// The stack: a push steps SP down before each write, high byte first.
+[[gnu::always_inline]] inline void push(GBContext* ctx, uint16_t value) {
+    ctx->sp = uint16_t(ctx->sp - 1);
+    write(ctx, ctx->sp, uint8_t(value >> 8));
+    ctx->sp = uint16_t(ctx->sp - 1);
+    write(ctx, ctx->sp, uint8_t(value));
+}
+
+[[gnu::always_inline]] inline uint16_t pop(GBContext* ctx) {
+    uint8_t low = read(ctx, ctx->sp);
+    ctx->sp = uint16_t(ctx->sp + 1);
+    uint8_t high = read(ctx, ctx->sp);
+    ctx->sp = uint16_t(ctx->sp + 1);
+    return uint16_t(high << 8 | low);
+}
+
+// A taken CALL or RST: one internal M-cycle, then the return address pushed.
+inline void call(GBContext* ctx, uint16_t target) {
+    internal(ctx);
+    push(ctx, ctx->pc);
+    ctx->pc = target;
+}
+
+// RET's last M-cycle loads PC from the popped address.
+inline void ret(GBContext* ctx) {
+    uint16_t target = pop(ctx);
+    internal(ctx);
+    ctx->pc = target;
 }
 
 inline void trace_target(GBContext* ctx, uint16_t target) {
@@ -271,14 +317,19 @@ int interpret_block(GBContext* ctx) {
             }
         }
 
-        uint8_t op;
-        if (ctx->repeat_fetch) {
-            op = code_read(ctx, ctx->pc);
-            ctx->repeat_fetch = 0;
-        } else {
-            op = fetch8(ctx);
+        // The opcode fetch's M-cycle is where an interrupt is taken: the
+        // byte fetched is dropped and the dispatch goes on from there.
+        gb_cycle(ctx);
+        if (__builtin_expect(ctx->ime_pending || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)), 0) &&
+            gb_interrupt_at_fetch(ctx)) {
+            if (DIAGNOSTICS) --vexl_instruction_count; else --executed.n;
+            return 0;
         }
-        uint32_t cost = OPCODE_CYCLES[op];
+        uint8_t op = code_byte(ctx, ctx->pc);
+        if (ctx->repeat_fetch)
+            ctx->repeat_fetch = 0;
+        else
+            ctx->pc = uint16_t(ctx->pc + 1);
 
         switch (op) {
         // --- Loads ---------------------------------------------------------
@@ -286,41 +337,46 @@ int interpret_block(GBContext* ctx) {
         case 0x11: gb_set_de(ctx, fetch16(ctx)); break;
         case 0x21: gb_set_hl(ctx, fetch16(ctx)); break;
         case 0x31: ctx->sp = fetch16(ctx); break;
-        case 0x02: gb_write8(ctx, gb_bc(ctx), ctx->a); break;
-        case 0x12: gb_write8(ctx, gb_de(ctx), ctx->a); break;
-        case 0x22: { uint16_t hl = gb_hl(ctx); gb_write8(ctx, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
-        case 0x32: { uint16_t hl = gb_hl(ctx); gb_write8(ctx, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
-        case 0x0A: ctx->a = gb_read8(ctx, gb_bc(ctx)); break;
-        case 0x1A: ctx->a = gb_read8(ctx, gb_de(ctx)); break;
-        case 0x2A: { uint16_t hl = gb_hl(ctx); ctx->a = gb_read8(ctx, hl); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
-        case 0x3A: { uint16_t hl = gb_hl(ctx); ctx->a = gb_read8(ctx, hl); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
+        case 0x02: write(ctx, gb_bc(ctx), ctx->a); break;
+        case 0x12: write(ctx, gb_de(ctx), ctx->a); break;
+        case 0x22: { uint16_t hl = gb_hl(ctx); write(ctx, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
+        case 0x32: { uint16_t hl = gb_hl(ctx); write(ctx, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
+        case 0x0A: ctx->a = read(ctx, gb_bc(ctx)); break;
+        case 0x1A: ctx->a = read(ctx, gb_de(ctx)); break;
+        case 0x2A: { uint16_t hl = gb_hl(ctx); ctx->a = read(ctx, hl); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
+        case 0x3A: { uint16_t hl = gb_hl(ctx); ctx->a = read(ctx, hl); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
         case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x36: case 0x3E:
             write_operand(ctx, op >> 3, fetch8(ctx));
             break;
-        case 0x08: gb_write16(ctx, fetch16(ctx), ctx->sp); break;
-        case 0xE0: gb_write8(ctx, uint16_t(0xFF00 + fetch8(ctx)), ctx->a); break;
-        case 0xF0: ctx->a = gb_read8(ctx, uint16_t(0xFF00 + fetch8(ctx))); break;
-        case 0xE2: gb_write8(ctx, uint16_t(0xFF00 + ctx->c), ctx->a); break;
-        case 0xF2: ctx->a = gb_read8(ctx, uint16_t(0xFF00 + ctx->c)); break;
-        case 0xEA: gb_write8(ctx, fetch16(ctx), ctx->a); break;
-        case 0xFA: ctx->a = gb_read8(ctx, fetch16(ctx)); break;
-        case 0xF9: ctx->sp = gb_hl(ctx); break;
-        case 0xF8: gb_ld_hl_sp_n(ctx, int8_t(fetch8(ctx))); break;
+        case 0x08: {
+            uint16_t addr = fetch16(ctx);
+            write(ctx, addr, uint8_t(ctx->sp));
+            write(ctx, uint16_t(addr + 1), uint8_t(ctx->sp >> 8));
+            break;
+        }
+        case 0xE0: { uint8_t n = fetch8(ctx); write(ctx, uint16_t(0xFF00 + n), ctx->a); break; }
+        case 0xF0: { uint8_t n = fetch8(ctx); ctx->a = read(ctx, uint16_t(0xFF00 + n)); break; }
+        case 0xE2: write(ctx, uint16_t(0xFF00 + ctx->c), ctx->a); break;
+        case 0xF2: ctx->a = read(ctx, uint16_t(0xFF00 + ctx->c)); break;
+        case 0xEA: { uint16_t addr = fetch16(ctx); write(ctx, addr, ctx->a); break; }
+        case 0xFA: { uint16_t addr = fetch16(ctx); ctx->a = read(ctx, addr); break; }
+        case 0xF9: internal(ctx); ctx->sp = gb_hl(ctx); break;
+        case 0xF8: { int8_t e = int8_t(fetch8(ctx)); internal(ctx); gb_ld_hl_sp_n(ctx, e); break; }
 
         // --- 16-bit arithmetic (no flags for INC/DEC) -----------------------
-        case 0x03: gb_set_bc(ctx, uint16_t(gb_bc(ctx) + 1)); break;
-        case 0x13: gb_set_de(ctx, uint16_t(gb_de(ctx) + 1)); break;
-        case 0x23: gb_set_hl(ctx, uint16_t(gb_hl(ctx) + 1)); break;
-        case 0x33: ctx->sp = uint16_t(ctx->sp + 1); break;
-        case 0x0B: gb_set_bc(ctx, uint16_t(gb_bc(ctx) - 1)); break;
-        case 0x1B: gb_set_de(ctx, uint16_t(gb_de(ctx) - 1)); break;
-        case 0x2B: gb_set_hl(ctx, uint16_t(gb_hl(ctx) - 1)); break;
-        case 0x3B: ctx->sp = uint16_t(ctx->sp - 1); break;
-        case 0x09: gb_add16(ctx, gb_bc(ctx)); break;
-        case 0x19: gb_add16(ctx, gb_de(ctx)); break;
-        case 0x29: gb_add16(ctx, gb_hl(ctx)); break;
-        case 0x39: gb_add16(ctx, ctx->sp); break;
-        case 0xE8: gb_add_sp(ctx, int8_t(fetch8(ctx))); break;
+        case 0x03: internal(ctx); gb_set_bc(ctx, uint16_t(gb_bc(ctx) + 1)); break;
+        case 0x13: internal(ctx); gb_set_de(ctx, uint16_t(gb_de(ctx) + 1)); break;
+        case 0x23: internal(ctx); gb_set_hl(ctx, uint16_t(gb_hl(ctx) + 1)); break;
+        case 0x33: internal(ctx); ctx->sp = uint16_t(ctx->sp + 1); break;
+        case 0x0B: internal(ctx); gb_set_bc(ctx, uint16_t(gb_bc(ctx) - 1)); break;
+        case 0x1B: internal(ctx); gb_set_de(ctx, uint16_t(gb_de(ctx) - 1)); break;
+        case 0x2B: internal(ctx); gb_set_hl(ctx, uint16_t(gb_hl(ctx) - 1)); break;
+        case 0x3B: internal(ctx); ctx->sp = uint16_t(ctx->sp - 1); break;
+        case 0x09: internal(ctx); gb_add16(ctx, gb_bc(ctx)); break;
+        case 0x19: internal(ctx); gb_add16(ctx, gb_de(ctx)); break;
+        case 0x29: internal(ctx); gb_add16(ctx, gb_hl(ctx)); break;
+        case 0x39: internal(ctx); gb_add16(ctx, ctx->sp); break;
+        case 0xE8: { int8_t e = int8_t(fetch8(ctx)); internal(ctx); internal(ctx); gb_add_sp(ctx, e); break; }
 
         // --- 8-bit increments and accumulator operations -------------------
         case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x34: case 0x3C:
@@ -342,18 +398,19 @@ int interpret_block(GBContext* ctx) {
             break;
 
         // --- Stack ------------------------------------------------------------
-        case 0xC5: gb_push16(ctx, gb_bc(ctx)); break;
-        case 0xD5: gb_push16(ctx, gb_de(ctx)); break;
-        case 0xE5: gb_push16(ctx, gb_hl(ctx)); break;
+        case 0xC5: internal(ctx); push(ctx, gb_bc(ctx)); break;
+        case 0xD5: internal(ctx); push(ctx, gb_de(ctx)); break;
+        case 0xE5: internal(ctx); push(ctx, gb_hl(ctx)); break;
         case 0xF5:
             ctx->f = gb_flags(ctx);
-            gb_push16(ctx, gb_af(ctx));
+            internal(ctx);
+            push(ctx, gb_af(ctx));
             break;
-        case 0xC1: gb_set_bc(ctx, gb_pop16(ctx)); break;
-        case 0xD1: gb_set_de(ctx, gb_pop16(ctx)); break;
-        case 0xE1: gb_set_hl(ctx, gb_pop16(ctx)); break;
+        case 0xC1: gb_set_bc(ctx, pop(ctx)); break;
+        case 0xD1: gb_set_de(ctx, pop(ctx)); break;
+        case 0xE1: gb_set_hl(ctx, pop(ctx)); break;
         case 0xF1: {
-            uint16_t af = gb_pop16(ctx) & 0xFFF0;
+            uint16_t af = pop(ctx) & 0xFFF0;
             ctx->a = uint8_t(af >> 8);
             ctx->f = uint8_t(af);
             ctx->flag_z = (ctx->f >> 7) & 1;
@@ -366,12 +423,7 @@ int interpret_block(GBContext* ctx) {
         // --- Interrupt control --------------------------------------------
         case 0xF3: ctx->ime = 0; ctx->ime_pending = 0; break;
         case 0xFB: ctx->ime_pending = 1; break;
-        case 0xCB: {
-            uint8_t cb = fetch8(ctx);
-            cost = CB_OPCODE_CYCLES[cb];
-            execute_cb(ctx, cb);
-            break;
-        }
+        case 0xCB: execute_cb(ctx, fetch8(ctx)); break;
         case 0x00: break;
         case 0x40:
             if (vexl_debug_break) vexl_debug_break(ctx);
@@ -381,9 +433,10 @@ int interpret_block(GBContext* ctx) {
         case 0x18: {
             int8_t e = int8_t(fetch8(ctx));
             uint16_t target = uint16_t(ctx->pc + e);
+            internal(ctx);
             trace_target(ctx, target);
             ctx->pc = target;
-            gb_tick_inline(ctx, cost);
+            gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
@@ -391,80 +444,81 @@ int interpret_block(GBContext* ctx) {
             int8_t e = int8_t(fetch8(ctx));
             if (!condition(ctx, op)) break;
             uint16_t target = uint16_t(ctx->pc + e);
+            internal(ctx);
             trace_target(ctx, target);
             ctx->pc = target;
-            gb_tick_inline(ctx, cost + 4);
+            gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0xC3: {
             uint16_t target = fetch16(ctx);
+            internal(ctx);
             trace_target(ctx, target);
             ctx->pc = target;
-            gb_tick_inline(ctx, cost);
+            gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
             uint16_t target = fetch16(ctx);
             if (!condition(ctx, op)) break;
+            internal(ctx);
             trace_target(ctx, target);
             ctx->pc = target;
-            gb_tick_inline(ctx, cost + 4);
+            gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
             return 0;
         }
         case 0xE9:
             trace_target(ctx, gb_hl(ctx));
             vexl_jump_hl(ctx);
-            gb_tick_inline(ctx, cost);
+            gb_instruction_end(ctx);
             return 0;
         case 0xCD: {
             uint16_t target = fetch16(ctx);
             trace_target(ctx, target);
-            gb_push16(ctx, ctx->pc);
-            ctx->pc = target;
-            gb_tick_inline(ctx, cost);
+            call(ctx, target);
+            gb_instruction_end(ctx);
             return 0;
         }
         case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
             uint16_t target = fetch16(ctx);
             if (!condition(ctx, op)) break;
             trace_target(ctx, target);
-            gb_push16(ctx, ctx->pc);
-            ctx->pc = target;
-            gb_tick_inline(ctx, cost + 12);
+            call(ctx, target);
+            gb_instruction_end(ctx);
             return 0;
         }
         case 0xC9:
-            gb_ret(ctx);
-            gb_tick_inline(ctx, cost);
+            ret(ctx);
+            gb_instruction_end(ctx);
             return 0;
         case 0xC0: case 0xC8: case 0xD0: case 0xD8:
+            // The condition takes an M-cycle of its own.
+            internal(ctx);
             if (!condition(ctx, op)) break;
-            gb_ret(ctx);
-            gb_tick_inline(ctx, cost + 12);
+            ret(ctx);
+            gb_instruction_end(ctx);
             return 0;
         case 0xD9:
-            gb_ret(ctx);
+            ret(ctx);
             ctx->ime = 1;
-            gb_tick_inline(ctx, cost);
+            gb_instruction_end(ctx);
             return 0;
         case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF:
-            gb_rst(ctx, uint16_t(op & 0x38));
-            gb_tick_inline(ctx, cost);
+            call(ctx, uint16_t(op & 0x38));
+            gb_instruction_end(ctx);
             return 0;
         case 0x76:
-            if (ctx->ime) {
-                gb_halt(ctx);
-            } else if (gb_read8(ctx, 0xFFFF) & gb_read8(ctx, 0xFF0F) & 0x1F) {
+            if (!ctx->ime && (ctx->io[GB_IE_INDEX] & ctx->io[IO_IF] & 0x1F)) {
                 // HALT with an interrupt already pending and IME off does not
                 // halt; the next opcode is fetched twice.
                 ctx->repeat_fetch = 1;
             } else {
                 gb_halt(ctx);
             }
-            gb_tick_inline(ctx, cost);
+            gb_instruction_end(ctx);
             return 0;
         case 0x10:
             gb_stop(ctx);
@@ -480,7 +534,7 @@ int interpret_block(GBContext* ctx) {
 
         // LD r,r' and ALU A,r: one case each, so the jump table lands on the
         // operation itself. Operand codes: B C D E H L (HL) A.
-#define HL_BYTE gb_read8(ctx, gb_hl(ctx))
+#define HL_BYTE read(ctx, gb_hl(ctx))
 #define SOURCES(base, USE)                                                                                  \
     case base + 0: USE(ctx->b); break;                                                                      \
     case base + 1: USE(ctx->c); break;                                                                      \
@@ -528,7 +582,7 @@ int interpret_block(GBContext* ctx) {
         SOURCES(0xB0, OR)
         SOURCES(0xB8, CP)
         case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x77:
-            gb_write8(ctx, gb_hl(ctx), reg(ctx, op & 7));
+            write(ctx, gb_hl(ctx), reg(ctx, op & 7));
             break;
 #undef HL_BYTE
 #undef SOURCES
@@ -548,7 +602,7 @@ int interpret_block(GBContext* ctx) {
 #undef OR
 #undef CP
         }
-        gb_tick_inline(ctx, cost);
+        gb_instruction_end(ctx);
         if (ctx->yield_requested) return 0;
     }
 }

@@ -45,10 +45,16 @@ struct GBContext {
     uint8_t repeat_fetch;
     int32_t speed_switch_cycles;
 
+    // OAM DMA: while active the CPU sees only high RAM, and each M-cycle
+    // copies the byte at `oam_dma_index` of the source page. A write to DMA
+    // starts a transfer from `oam_dma_next_page` after `oam_dma_start_delay`
+    // M-cycles (a transfer already running goes on until then).
     uint8_t oam_dma_active;
     uint8_t oam_dma_source_page;
     uint8_t oam_dma_index;
     uint16_t oam_dma_cycles_left;
+    uint8_t oam_dma_start_delay;
+    uint8_t oam_dma_next_page;
 
     uint16_t rom_bank;
     uint8_t ram_bank;

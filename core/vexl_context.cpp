@@ -132,6 +132,8 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     ctx->oam_dma_source_page = 0;
     ctx->oam_dma_index = 0;
     ctx->oam_dma_cycles_left = 0;
+    ctx->oam_dma_start_delay = 0;
+    ctx->oam_dma_next_page = 0;
     ctx->repeat_fetch = 0;
     ctx->ime = 0;
     ctx->ime_pending = 0;

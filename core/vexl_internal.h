@@ -11,6 +11,16 @@ constexpr uint16_t TIMER_BITS[4] = {0x0200, 0x0008, 0x0020, 0x0080};
 // reloaded with the timer interrupt 4 cycles later.
 void gb_timer_increment(GBContext* ctx);
 
+// While OAM DMA runs the CPU reads 0xFF from, and cannot write to, OAM and
+// whatever shares a bus with the transfer's source: video RAM for a source
+// there, otherwise the cartridge and work RAM.
+inline bool gb_oam_dma_blocks(const GBContext* ctx, uint16_t addr) {
+    if (addr >= 0xFE00) return addr < 0xFF00;
+    const bool source_in_vram = (ctx->oam_dma_source_page & 0xE0) == 0x80;
+    const bool addr_in_vram = (addr & 0xE000) == 0x8000;
+    return source_in_vram == addr_in_vram;
+}
+
 // A write to SC: starts, restarts or stops a transfer.
 void gb_serial_write_control(GBContext* ctx, uint8_t value);
 // The last bit is done: SB holds what came in, SC bit 7 clears and the
@@ -108,10 +118,12 @@ void vexl_tick_timer_reload(GBContext* ctx, uint32_t n);
 void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles);
 [[gnu::cold]] void vexl_tick_speed_switch(GBContext* ctx, uint32_t n);
 
-// gb_tick's body, inlined into the interpreter: it runs after every
-// instruction, so its common path is a handful of adds and tests.
-inline void gb_tick_inline(GBContext* ctx, uint32_t n) {
-    if (__builtin_expect(vexl_instruction_limit != 0 || vexl_trace_enabled, 0)) vexl_tick_diagnostics(ctx);
+// Time passing for the devices: n cycles of the CPU's clock, in which the
+// timer, the divider, OAM DMA, the clock cartridge, the picture unit and the
+// sound chip advance. The CPU calls it once per M-cycle (4 cycles), before
+// the memory access of that M-cycle, so its common path is a handful of adds
+// and tests.
+[[gnu::always_inline]] inline void gb_advance_inline(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
 
@@ -121,7 +133,7 @@ inline void gb_tick_inline(GBContext* ctx, uint32_t n) {
         ctx->rtc_cycle_accumulator += n;
         if (__builtin_expect(ctx->rtc_cycle_accumulator >= GB_CPU_HZ, 0)) vexl_tick_clock_seconds(ctx);
     }
-    if (__builtin_expect(ctx->oam_dma_active, 0) && n > 0) vexl_tick_oam_dma(ctx, n);
+    if (__builtin_expect(ctx->oam_dma_active | ctx->oam_dma_start_delay, 0) && n > 0) vexl_tick_oam_dma(ctx, n);
 
     // Divider and timer: TIMA counts falling edges of the selected divider
     // bit, which falls every 2m cycles; the first fall is this far away. An
@@ -147,9 +159,28 @@ inline void gb_tick_inline(GBContext* ctx, uint32_t n) {
         ctx->audio_pending += chip_cycles;
 
     if (__builtin_expect(ctx->speed_switch_cycles > 0, 0)) vexl_tick_speed_switch(ctx, n);
+}
+
+// One M-cycle of the CPU.
+[[gnu::always_inline]] inline void gb_cycle(GBContext* ctx) { gb_advance_inline(ctx, 4); }
+
+// The boundary between two instructions: the block yields when an
+// interrupt is to be taken or the frame is done.
+inline void gb_instruction_end(GBContext* ctx) {
+    if (__builtin_expect(vexl_instruction_limit != 0 || vexl_trace_enabled, 0)) vexl_tick_diagnostics(ctx);
     if (ctx->frame_done || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))) ctx->yield_requested = 1;
-    if (ctx->ime_pending) {
-        ctx->ime = 1;
-        ctx->ime_pending = 0;
-    }
+}
+
+// Called after an opcode fetch's M-cycle when IME is set or an EI is
+// pending. An interrupt requested and enabled by then is taken instead of
+// the fetched instruction (true: the dispatch is done, PC is at its vector).
+// An EI takes effect after this test, so exactly one instruction runs after
+// EI before an interrupt can be taken.
+bool gb_interrupt_at_fetch(GBContext* ctx);
+
+// A whole instruction's time at once, then its boundary: for the idle skip's
+// passes and for callers outside the CPU.
+inline void gb_tick_inline(GBContext* ctx, uint32_t n) {
+    gb_advance_inline(ctx, n);
+    gb_instruction_end(ctx);
 }

@@ -89,6 +89,13 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         gb_events_changed(ctx);
         return;
     }
+    if (index == 0x46) {
+        // OAM DMA: the transfer starts two M-cycles after the write.
+        if (ctx->ppu) ctx->ppu->dma = value;
+        ctx->oam_dma_next_page = value;
+        ctx->oam_dma_start_delay = 2;
+        return;
+    }
     if ((index >= 0x40 && index <= 0x4B) || (index >= 0x68 && index <= 0x6B)) {
         if (ctx->ppu) {
             gb_sync_ppu_inline(ctx);
@@ -265,8 +272,8 @@ inline uint8_t read_byte(Context* ctx, uint16_t addr) {
     constexpr bool peek = std::is_const_v<Context>;
     if constexpr (!peek) {
         if (ctx->oam_dma_active) {
-            // A timed OAM transfer leaves the CPU only high RAM.
-            if (addr < 0xFF80 || addr == 0xFFFF) {
+            // A timed OAM transfer holds OAM and the bus it reads from.
+            if (gb_oam_dma_blocks(ctx, addr)) {
                 uint8_t byte;
                 uint16_t hooked = (addr >= 0xE000 && addr < 0xFE00) ? uint16_t(addr - 0x2000) : addr;
                 if (ctx->rom_bank == 6 && sword_read_site(ctx->pc, hooked) && gb_hook_sword_read(ctx, hooked, &byte))
@@ -317,7 +324,7 @@ uint8_t gb_read8(GBContext* ctx, uint16_t addr) { return read_byte(ctx, addr); }
 uint8_t gb_peek8(const GBContext* ctx, uint16_t addr) { return read_byte(ctx, addr); }
 
 void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value) {
-    if (ctx->oam_dma_active && (addr < 0xFF80 || addr == 0xFFFF)) return;
+    if (ctx->oam_dma_active && gb_oam_dma_blocks(ctx, addr)) return;
     switch (addr >> 12) {
     case 0x0: case 0x1: case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x7:
         gb_cartridge_write_register(ctx, addr, value);

@@ -70,22 +70,24 @@ uint8_t oam_dma_source_byte(const GBContext* ctx, uint16_t src) {
 
 } // namespace
 
+// Each M-cycle of a transfer copies one byte; a transfer is 160 M-cycles,
+// and the CPU gets its bus back in the M-cycle after the last byte.
 void vexl_tick_oam_dma(GBContext* ctx, uint32_t n) {
-    while (n > 0 && ctx->oam_dma_active) {
-        uint32_t step = n < 4 ? n : 4;
-        n -= step;
-        ctx->oam_dma_cycles_left = uint16_t(ctx->oam_dma_cycles_left - step);
-        if (ctx->oam_dma_index > 159) {
+    for (uint32_t m = n / 4; m > 0; --m) {
+        if (ctx->oam_dma_start_delay && --ctx->oam_dma_start_delay == 0) {
+            ctx->oam_dma_active = 1;
+            ctx->oam_dma_source_page = ctx->oam_dma_next_page;
+            ctx->oam_dma_index = 0;
+        }
+        if (!ctx->oam_dma_active) continue;
+        if (ctx->oam_dma_index >= GB_OAM_SIZE) {
             ctx->oam_dma_active = 0;
-            break;
+            continue;
         }
-        if (ctx->oam_dma_cycles_left % 4 == 0) {
-            uint16_t src = uint16_t(ctx->oam_dma_source_page * 256 + ctx->oam_dma_index);
-            ctx->oam[ctx->oam_dma_index] = oam_dma_source_byte(ctx, src);
-            ++ctx->oam_dma_index;
-            if (ctx->oam_dma_index >= 160 || ctx->oam_dma_cycles_left == 0) ctx->oam_dma_active = 0;
-        }
+        const uint16_t src = uint16_t(ctx->oam_dma_source_page * 256 + ctx->oam_dma_index);
+        ctx->oam[ctx->oam_dma_index++] = oam_dma_source_byte(ctx, src);
     }
+    ctx->oam_dma_cycles_left = ctx->oam_dma_active ? uint16_t((GB_OAM_SIZE + 1 - ctx->oam_dma_index) * 4) : 0;
 }
 
 namespace {
@@ -128,22 +130,53 @@ void limit_reached_by_tick() {
     std::exit(0);
 }
 
-void enter_interrupt(GBContext* ctx) {
+// Interrupt dispatch takes 5 M-cycles: two internal ones, the pushes of
+// PC's high and low bytes, and the jump. Which interrupt is taken is decided
+// between the two pushes, so a high byte pushed into IE that disables every
+// requested interrupt cancels the dispatch: PC becomes 0 and IF is left as it
+// was.
+// The first of the five is the M-cycle of the dropped opcode fetch.
+void dispatch_after_fetch(GBContext* ctx) {
     static const uint16_t VECTORS[5] = {0x40, 0x48, 0x50, 0x58, 0x60};
     ctx->ime = 0;
     ctx->halted = 0;
-    uint8_t pending = ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F;
-    int bit = __builtin_ctz(pending);
-    ctx->io[IO_IF] = uint8_t(ctx->io[IO_IF] & ~(1u << bit));
-    gb_tick(ctx, 8);
-    gb_push16(ctx, ctx->pc);
-    gb_tick(ctx, 8);
-    ctx->pc = VECTORS[bit];
-    gb_tick(ctx, 4);
+    gb_cycle(ctx);
+    ctx->sp = uint16_t(ctx->sp - 1);
+    gb_cycle(ctx);
+    gb_write8(ctx, ctx->sp, uint8_t(ctx->pc >> 8));
+    const uint8_t pending = ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F;
+    uint16_t target = 0;
+    if (pending) {
+        const int bit = __builtin_ctz(pending);
+        ctx->io[IO_IF] = uint8_t(ctx->io[IO_IF] & ~(1u << bit));
+        target = VECTORS[bit];
+    }
+    ctx->sp = uint16_t(ctx->sp - 1);
+    gb_cycle(ctx);
+    gb_write8(ctx, ctx->sp, uint8_t(ctx->pc));
+    gb_cycle(ctx);
+    ctx->pc = target;
+    gb_instruction_end(ctx);
     ctx->yield_requested = 1;
 }
 
+void enter_interrupt(GBContext* ctx) {
+    gb_cycle(ctx);
+    dispatch_after_fetch(ctx);
+}
+
 } // namespace
+
+bool gb_interrupt_at_fetch(GBContext* ctx) {
+    const bool take = ctx->ime && interrupt_pending(ctx);
+    if (ctx->ime_pending) {
+        ctx->ime = 1;
+        ctx->ime_pending = 0;
+    }
+    if (!take) return false;
+    dispatch_after_fetch(ctx);
+    return true;
+}
 
 void vexl_check_limit() {
     if (vexl_instruction_limit == 0) return;

@@ -37,10 +37,10 @@ uint64_t get_u64le(const uint8_t* p) {
     return v;
 }
 
-// Context block offsets. Bytes 71-72 and 82-88 are reserved: written as 0,
-// ignored when read. Bytes 28, 68-69 and 70 were reserved too, so older files
-// load with the timer steady, no serial transfer in progress, on a colour
-// console.
+// Context block offsets. Bytes 82-88 are reserved: written as 0, ignored when
+// read. Bytes 28, 68-69, 70-71 and 72 were reserved too, so older files load
+// with the timer steady, no serial transfer in progress, no OAM DMA about to
+// start, on a colour console.
 enum : size_t {
     CB_REGISTERS = 0,  // f a c b e d l h
     CB_SP = 8,
@@ -63,7 +63,8 @@ enum : size_t {
     CB_RTC_LATCHED = 62,
     CB_RTC_LATCH_STATE = 67,
     CB_SERIAL_LEFT = 68,  // cycles until the serial transfer in progress completes, 0 for none
-    CB_CONSOLE = 70,      // GB_CONSOLE_*
+    CB_OAM_DMA_START = 70,  // M-cycles until a written OAM DMA starts (0 for none), its source page
+    CB_CONSOLE = 72,        // GB_CONSOLE_*
     CB_RTC_ACCUMULATOR = 73,
     CB_RTC_RUNNING = 81,
     CB_SPARE_STATE = 89,
@@ -106,6 +107,8 @@ void get_bytes(const uint8_t* in, const Fields& fields) {
 // most this many cycles.
 constexpr uint32_t MAX_PPU_LAG_CYCLES = 2 * 70224;
 constexpr int32_t MAX_SPEED_SWITCH_CYCLES = 262152;
+// A written OAM DMA starts within two M-cycles.
+constexpr uint8_t MAX_OAM_DMA_START_DELAY = 2;
 
 // Where the areas after the cartridge RAM start in a payload.
 size_t ppu_offset(uint64_t ram_size) { return SNAPSHOT_ERAM_OFFSET + size_t(ram_size); }
@@ -176,6 +179,8 @@ void snapshot_put_context_block(const GBContext* c, uint8_t out[SNAPSHOT_CONTEXT
     put_bytes(out + CB_RTC_LIVE, clock_bytes(c));  // live five, then the latched five
     out[CB_RTC_LATCH_STATE] = c->rtc_latch_state;
     put_u16le(out + CB_SERIAL_LEFT, uint16_t(gb_serial_cycles_left(c)));
+    out[CB_OAM_DMA_START] = c->oam_dma_start_delay;
+    out[CB_OAM_DMA_START + 1] = c->oam_dma_next_page;
     out[CB_CONSOLE] = c->console;
     put_u64le(out + CB_RTC_ACCUMULATOR, c->rtc_cycle_accumulator);
     out[CB_RTC_RUNNING] = c->rtc_running;
@@ -207,6 +212,8 @@ void snapshot_get_context_block(GBContext* c, const uint8_t in[SNAPSHOT_CONTEXT_
     const uint16_t serial_left = get_u16le(in + CB_SERIAL_LEFT);
     c->serial_active = serial_left != 0;
     c->serial_end = c->cycles + serial_left;
+    c->oam_dma_start_delay = in[CB_OAM_DMA_START];
+    c->oam_dma_next_page = in[CB_OAM_DMA_START + 1];
     c->console = in[CB_CONSOLE] == GB_CONSOLE_ADVANCE ? GB_CONSOLE_ADVANCE : GB_CONSOLE_COLOUR;
     c->rtc_cycle_accumulator = get_u64le(in + CB_RTC_ACCUMULATOR);
     c->rtc_running = in[CB_RTC_RUNNING];
@@ -275,7 +282,7 @@ bool snapshot_build(const GBContext* ctx, int64_t saved_at, std::vector<uint8_t>
 SnapshotError snapshot_check_header(const GBContext* ctx, const SlotHeader& h) {
     if (!snapshot_context_usable(ctx)) return SnapshotError::not_usable;
     if (std::memcmp(h.magic, SNAPSHOT_MAGIC, 4) != 0) return SnapshotError::magic;
-    if (h.version != SNAPSHOT_VERSION) return SnapshotError::version;
+    if (h.version != SNAPSHOT_VERSION && h.version != SNAPSHOT_PREVIOUS_VERSION) return SnapshotError::version;
     if (h.rom_size != ctx->rom_size || h.rom_hash != snapshot_fnv1a(ctx->rom, size_t(ctx->rom_size)))
         return SnapshotError::other_rom;
     if (h.context_size != SNAPSHOT_CONTEXT_SIZE_GUARD || h.ppu_size != SNAPSHOT_PPU_SIZE)
@@ -299,6 +306,7 @@ SnapshotError snapshot_check_payload(const GBContext* ctx, const SlotHeader& h, 
     const uint8_t wram_bank = banking[1], vram_bank = banking[2], cart_type = banking[3];
     if (wram_bank > 7 || vram_bank > 1 || cart_type != ctx->cart_type) return SnapshotError::machine_state;
     if (payload[CB_OAM_DMA + 2] > GB_OAM_SIZE) return SnapshotError::machine_state;
+    if (payload[CB_OAM_DMA_START] > MAX_OAM_DMA_START_DELAY) return SnapshotError::machine_state;
     // Counters the machine works off in loops: a picture unit far behind the
     // CPU, or clock cycles worth many seconds, would stall the next frame for
     // minutes; a speed-switch pause longer than the hardware's would freeze

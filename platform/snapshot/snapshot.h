@@ -46,7 +46,11 @@ static_assert(offsetof(SlotHeader, payload_hash) == 36);
 static_assert(offsetof(SlotHeader, saved_at) == 40);
 
 constexpr uint8_t SNAPSHOT_MAGIC[4] = {'K', 'X', 'B', '2'};
-constexpr uint32_t SNAPSHOT_VERSION = 2;
+constexpr uint32_t SNAPSHOT_VERSION = 3;
+// Files of the version before still load: theirs is the same layout with an
+// OAM DMA start never pending (the bytes that now hold it were reserved as 0),
+// and the game goes on from the next instruction.
+constexpr uint32_t SNAPSHOT_PREVIOUS_VERSION = 2;
 constexpr size_t SNAPSHOT_HEADER_SIZE = sizeof(SlotHeader);
 // Size guard for the machine context record; files carrying another value
 // come from a build whose context differs.

@@ -20,7 +20,7 @@ namespace {
 // Where the program keeps its data in the ROM image.
 constexpr uint16_t BG_PALETTES = 0x1000, OBJ_PALETTES = 0x1040, TILES0 = 0x1100, TILES1 = 0x1200,
                    MAP = 0x1400, MAP_ATTR = 0x1800, WINDOW_MAP = 0x1C00, WINDOW_ATTR = 0x2000, OAM = 0x2400;
-constexpr uint16_t COPY_ROUTINE = 0x0070;
+constexpr uint16_t COPY_ROUTINE = 0x0070, DMA_ROUTINE = 0x0080;
 constexpr uint8_t WX = 7 + 104, WY = 96, LCDC = 0xF3;  // window from (104, 96); tiles at 0x8000
 
 uint16_t rgb(int r, int g, int b) { return uint16_t(r | g << 5 | b << 10); }
@@ -84,6 +84,9 @@ Scene build_scene() {
 
     // copy: HL = source, DE = destination, BC = length.
     s.put(COPY_ROUTINE, {0x2A, 0x12, 0x13, 0x0B, 0x78, 0xB1, 0x20, 0xF8, 0xC9});
+    // OAM DMA from A's page, waited out in high RAM: the transfer holds the
+    // bus the ROM is on. ldh (0x46), a; ld a, 40; dec a; jr nz, -1; ret.
+    s.put(DMA_ROUTINE, {0xE0, 0x46, 0x3E, 0x28, 0x3D, 0x20, 0xFD, 0xC9});
 
     std::vector<int> code;
     auto emit = [&](std::initializer_list<int> bytes) {
@@ -111,7 +114,8 @@ Scene build_scene() {
     copy(MAP_ATTR, 0x9800, 1024);
     copy(WINDOW_ATTR, 0x9C00, 1024);
     ldh(0x4F, 0);
-    ldh(0x46, OAM >> 8);
+    copy(DMA_ROUTINE, 0xFF80, 8);
+    emit({0x3E, OAM >> 8, 0xCD, 0x80, 0xFF});  // ld a, OAM >> 8; call 0xFF80
     ldh(0x4A, WY);
     ldh(0x4B, WX);
     ldh(0x40, LCDC);

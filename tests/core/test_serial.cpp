@@ -131,8 +131,9 @@ constexpr uint16_t PASSES = 0xFFC0;  // the main loop's 16-bit pass count
 
 // IE = serial; the first transfer starts; the main loop waits in HALT and
 // counts a pass each time it wakes. The serial handler starts the next
-// transfer before anything else: its write to SC comes 44 cycles after the
-// last transfer ended (the interrupt's entry and two instructions).
+// transfer before anything else: its write to SC comes 56 cycles after the
+// last transfer ended (the interrupt's entry 20, PUSH AF 16, LD A 8 and the
+// LDH's write in its third M-cycle 12).
 std::vector<uint8_t> rearming_program(uint8_t sc) {
     auto rom = make_rom();
     put_code(rom, 0x58, {0xF5, 0x3E, sc, 0xE0, 0x02, 0xF1, 0xD9});  // PUSH AF; LD A,sc; LDH (SC),A; POP AF; RETI
@@ -169,12 +170,12 @@ TEST(Serial, MainLoopRunsBetweenTransfersRearmedByTheHandler) {
         uint32_t transfer_cycles;
     };
     // 8192 bits a second make 1024 transfers; the fast clock 32 times as many,
-    // less the handler's 44 cycles between one transfer and the next.
+    // less the handler's 56 cycles between one transfer and the next.
     const Case cases[] = {{"8192 Hz", 0x81, 4096}, {"fast clock", 0x83, 128}};
     for (const Case& c : cases)
         for (bool skip : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (skip ? " skipping idle time" : " stepping"));
-            const double expected = double(GB_CPU_HZ) / (c.transfer_cycles + 44);
+            const double expected = double(GB_CPU_HZ) / (c.transfer_cycles + 56);
             const unsigned passes = passes_in_a_second(c.sc, skip);
             EXPECT_NEAR(passes, expected, expected * 0.01);
         }

@@ -46,6 +46,7 @@ TEST(SnapshotFormat, ContextBlockPacksFieldsAtTheirOffsets) {
     c->flag_z = 1; c->flag_n = 0; c->flag_h = 1; c->flag_c = 1; c->ime = 1; c->ime_pending = 0; c->halted = 1;
     c->yield_requested = 1; c->repeat_fetch = 1; c->speed_switch_cycles = -5;
     c->oam_dma_active = 1; c->oam_dma_source_page = 0xC1; c->oam_dma_index = 0x9F; c->oam_dma_cycles_left = 0x0280;
+    c->oam_dma_start_delay = 2; c->oam_dma_next_page = 0xC3;
     c->timer_reload = TIMER_RELOADED;
     c->rom_bank = 0x1FF; c->ram_bank = 3; c->wram_bank = 7; c->vram_bank = 1; c->ram_enabled = 1;
     c->mbc1_mode = 1; c->mbc1_high_bits = 2; c->rtc_mapped = 1; c->rtc_register = 0x0C;
@@ -70,7 +71,7 @@ TEST(SnapshotFormat, ContextBlockPacksFieldsAtTheirOffsets) {
         {8, 2, 0xDFF0}, {10, 2, 0x4321}, {12, 8, 0x0101000101010001ull}, {20, 1, 1}, {21, 4, 0xFFFFFFFB},
         {25, 3, 0x9FC101}, {28, 1, 2}, {29, 2, 0x0280}, {31, 2, 0x1FF}, {41, 1, 0x0C}, {42, 4, 0xDEADBEEF},
         {46, 4, 70223}, {50, 4, 0xDEADBEE0}, {54, 1, 1}, {55, 2, 0xABCD}, {57, 5, 0xC1FE173A3Bull},
-        {62, 5, 0x0504030201ull}, {67, 1, 1}, {68, 2, 0x0E01}, {70, 1, 1}, {71, 2, 0}, {73, 8, 0x0102030405060708ull}, {81, 1, 1},
+        {62, 5, 0x0504030201ull}, {67, 1, 1}, {68, 2, 0x0E01}, {70, 2, 0xC302}, {72, 1, 1}, {73, 8, 0x0102030405060708ull}, {81, 1, 1},
         {82, 7, 0}, {89, 1, 0x5A},
     };
     for (const auto& f : SCALARS) EXPECT_EQ(little_endian(block + f.offset, f.width), f.value) << f.offset;
@@ -189,6 +190,24 @@ TEST_F(SnapshotRoundTrip, SameFramesAndSoundFollowALoadedSnapshot) {
 
     EXPECT_EQ(again, first);
     EXPECT_EQ(g_samples, first_sound);
+}
+
+// A file of the version before has the same layout, with the bytes of a
+// starting OAM DMA reserved as 0: it loads, with no transfer about to start.
+TEST_F(SnapshotRoundTrip, PreviousVersionFileLoadsWithNoOamDmaStarting) {
+    run_frames(machine.ctx, 5);
+    gb_slots_select(2);
+    ASSERT_TRUE(slot_save_state_impl(machine.ctx));
+    std::vector<uint8_t> file = read_file(slot_file(2));
+    ASSERT_GT(file.size(), 48u);
+    file[4] = uint8_t(SNAPSHOT_PREVIOUS_VERSION);
+    write_file(slot_file(2), file);
+
+    run_frames(machine.ctx, 3);
+    machine->oam_dma_start_delay = 2;
+    ASSERT_TRUE(slot_load_state_impl(machine.ctx));
+    EXPECT_STREQ(gb_slots_status(), "Loaded slot 2.");
+    EXPECT_EQ(machine->oam_dma_start_delay, 0);
 }
 
 TEST_F(SnapshotRoundTrip, LoadWritesIntoTheExistingBuffersAndClearsTheCrashFlag) {

@@ -73,7 +73,7 @@ TEST_F(SnapshotReject, DamagedOrMisfittingFilesAreRefused) {
         {"one extra byte", SnapshotError::trailing_bytes, [](auto& f) { f.push_back(0); }},
         {"wrong magic", SnapshotError::magic, [](auto& f) { f[3] = '1'; }},
         {"version 1", SnapshotError::version, [](auto& f) { put_u32(f, 4, 1); }},
-        {"version 3", SnapshotError::version, [](auto& f) { put_u32(f, 4, 3); }},
+        {"version 4", SnapshotError::version, [](auto& f) { put_u32(f, 4, 4); }},
         {"ROM size", SnapshotError::other_rom, [](auto& f) { put_u32(f, 12, 0x10000); }},
         {"context record size", SnapshotError::record_sizes, [](auto& f) { put_u32(f, 16, 320); }},
         {"picture record size", SnapshotError::record_sizes, [](auto& f) { put_u32(f, 20, 115372); }},
@@ -94,6 +94,7 @@ TEST_F(SnapshotReject, DamagedOrMisfittingFilesAreRefused) {
         {"video RAM bank 2", SnapshotError::machine_state, [](auto& f) { f[48 + 35] = 2; rehash(f); }},
         {"cartridge type", SnapshotError::machine_state, [](auto& f) { f[48 + 36] = 0x01; rehash(f); }},
         {"OAM DMA index", SnapshotError::machine_state, [](auto& f) { f[48 + 27] = 161; rehash(f); }},
+        {"OAM DMA start delay", SnapshotError::machine_state, [](auto& f) { f[48 + 70] = 3; rehash(f); }},
         // Counters that would stall the next frame for minutes.
         {"picture unit far behind", SnapshotError::machine_state,
          [](auto& f) { put_u32(f, 48 + 50, get_u32(f, 48 + 42) - 0x40000000u); rehash(f); }},
@@ -115,6 +116,9 @@ TEST_F(SnapshotReject, AnyFlippedBitInTheCheckedHeaderIsRefused) {
         for (int bit = 0; bit < 8; ++bit) {
             std::vector<uint8_t> file = valid;
             file[byte] ^= uint8_t(1 << bit);
+            // The version before this one is still read (and the flip of
+            // version 3's low bit names it).
+            if (get_u32(file, 4) == SNAPSHOT_PREVIOUS_VERSION) continue;
             write_file(slot_file(1), file);
             SlotHeader header;
             std::vector<uint8_t> payload;

@@ -1,9 +1,8 @@
 // The STAT interrupt and LY as programs see them: one line ORed from the
 // enabled sources, requested on its rising edge only, LY = LYC compared as LY
 // changes (line 153 turns 0 after 4 dots), and sources enabled while their
-// condition holds. The core performs an instruction's memory accesses at the
-// cycle the instruction starts; "at cycle c" is the start of the reading
-// instruction. In normal speed a cycle is a dot.
+// condition holds. Each memory access takes its own M-cycle; "at cycle c" is
+// the cycle of the read itself. In normal speed a cycle is a dot.
 #include "core/ppu.h"
 #include "core/vexl.h"
 #include "tests/support/test_machine.h"

@@ -1,9 +1,8 @@
 // The timer's edge cases, seen by small programs: the overflow's one-cycle
 // delay before TMA is reloaded and the interrupt requested, writes in the two
 // cycles around it, and divider and TAC writes that make the counted bit fall.
-// The core performs an instruction's memory accesses at the cycle the
-// instruction starts, so "at cycle c" below is the start of the instruction
-// that reads or writes.
+// Each memory access takes its own M-cycle; "at cycle c" below is the cycle
+// of the access itself.
 #include "core/vexl.h"
 #include "tests/support/test_machine.h"
 
@@ -77,30 +76,31 @@ TEST(TimerEdges, OverflowReloadsTmaOneCycleLate) {
 // TIMA counts falling edges of (timer on AND the selected divider bit): a
 // divider reset or a TAC change that drops that level counts one at once,
 // seen by the next instruction (which reads TIMA 12 cycles later; the cases
-// keep the selected bit from falling in between).
+// keep the selected bit from falling in between and in the 12 cycles before
+// the write).
 TEST(TimerEdges, DividerAndTacWritesThatDropTheCountedBitCountOne) {
     struct Case {
         const char* what;
-        uint16_t div;
+        uint16_t div;  // at the write
         uint8_t tac, tima;
         uint8_t reg, value;
         uint8_t read;
         bool interrupt;
     };
     const Case cases[] = {
-        {"divider reset with bit 3 set", 0x0008, 0x05, 0x10, DIV, 0, 0x11, false},
-        {"divider reset with bit 3 clear", 0x0010, 0x05, 0x10, DIV, 0, 0x10, false},
-        {"divider reset with the timer off", 0x0008, 0x01, 0x10, DIV, 0, 0x10, false},
-        {"divider reset overflows; TMA by the next instruction", 0x0008, 0x05, 0xFF, DIV, 0, 0x80, true},
-        {"TAC: bit 3 set to bit 9 clear", 0x0008, 0x05, 0x10, TAC, 0x04, 0x11, false},
-        {"TAC: bit 3 set to bit 5 set", 0x0028, 0x05, 0x10, TAC, 0x06, 0x10, false},
-        {"TAC: timer off with bit 3 set", 0x0008, 0x05, 0x10, TAC, 0x01, 0x11, false},
-        {"TAC: timer off with bit 3 clear", 0x0010, 0x05, 0x10, TAC, 0x01, 0x10, false},
-        {"TAC: timer on with bit 5 set (a rise)", 0x0020, 0x02, 0x10, TAC, 0x06, 0x10, false},
-        {"TAC: bit 9 clear to bit 5 set (a rise)", 0x0020, 0x04, 0x10, TAC, 0x06, 0x10, false},
+        {"divider reset with bit 5 set", 0x0028, 0x06, 0x10, DIV, 0, 0x11, false},
+        {"divider reset with bit 5 clear", 0x0010, 0x06, 0x10, DIV, 0, 0x10, false},
+        {"divider reset with the timer off", 0x0028, 0x02, 0x10, DIV, 0, 0x10, false},
+        {"divider reset overflows; TMA by the next instruction", 0x0028, 0x06, 0xFF, DIV, 0, 0x80, true},
+        {"TAC: bit 5 set to bit 9 clear", 0x0028, 0x06, 0x10, TAC, 0x04, 0x11, false},
+        {"TAC: bit 5 set to bit 7 set", 0x00A8, 0x06, 0x10, TAC, 0x07, 0x10, false},
+        {"TAC: timer off with bit 5 set", 0x0028, 0x06, 0x10, TAC, 0x02, 0x11, false},
+        {"TAC: timer off with bit 5 clear", 0x0010, 0x06, 0x10, TAC, 0x02, 0x10, false},
+        {"TAC: timer on with bit 5 set (a rise)", 0x0028, 0x02, 0x10, TAC, 0x06, 0x10, false},
+        {"TAC: bit 9 clear to bit 5 set (a rise)", 0x0028, 0x04, 0x10, TAC, 0x06, 0x10, false},
     };
     for (const Case& c : cases) {
-        const Observed seen = run_program(c.div, c.tac, c.tima, c.value, 0, {LDH_TO, c.reg, LDH_FROM, TIMA});
+        const Observed seen = run_program(uint16_t(c.div - 12), c.tac, c.tima, c.value, 12, {LDH_TO, c.reg, LDH_FROM, TIMA});
         EXPECT_EQ(seen.a, c.read) << c.what;
         EXPECT_EQ(seen.interrupt, c.interrupt) << c.what;
     }

@@ -20,8 +20,10 @@ void put_code(std::vector<uint8_t>& rom, size_t offset, std::initializer_list<ui
 }
 
 TimedProgram timed_program(uint32_t at, const std::vector<uint8_t>& access) {
-    TimedProgram p{make_rom(), uint16_t(0x100 + at / 4 + access.size())};
-    std::copy(access.begin(), access.end(), p.rom.begin() + 0x100 + at / 4);  // after the NOPs (0x00)
+    constexpr uint32_t LDH_ACCESS = 12;  // the opcode, the operand, then the access
+    const uint32_t nops = at >= LDH_ACCESS ? (at - LDH_ACCESS) / 4 : 0;
+    TimedProgram p{make_rom(), uint16_t(0x100 + nops + access.size())};
+    std::copy(access.begin(), access.end(), p.rom.begin() + 0x100 + nops);  // after the NOPs (0x00)
     put_code(p.rom, p.end, {0x18, 0xFE});
     return p;
 }

@@ -22,8 +22,9 @@ std::vector<uint8_t> make_rom(const RomSpec& spec = {});
 // Writes bytes into the image at `offset`.
 void put_code(std::vector<uint8_t>& rom, size_t offset, std::initializer_list<uint8_t> bytes);
 
-// A program for timing tests at 0x100: NOPs so that `access` starts at cycle
-// `at` of the program (a multiple of 4), then `access`, then a JR to itself.
+// A program for timing tests at 0x100: NOPs, then `access` (an LDH first),
+// then a JR to itself. The NOPs put the LDH's memory access, in its third
+// M-cycle, at cycle `at` of the program (a multiple of 4, at least 12).
 struct TimedProgram {
     std::vector<uint8_t> rom;
     uint16_t end;  // the address of the final JR
