@@ -93,7 +93,7 @@ TEST_F(PpuTiming, StatInterruptCountsPerFrameFollowTheRisingEdge) {
         {0x40, 200, 0},   // a line that never comes
         {0x28, 200, 145}, // each HBlank holds the line into the next OAM scan, drawing lowers it; line 0's OAM scan follows VBlank
         {0x08, 200, 144}, // HBlank alone: once per visible line
-        {0x20, 200, 144},
+        {0x20, 200, 145}, // lines 0-143, and line 144's though VBlank has no OAM scan
         {0x10, 200, 1},   // VBlank: once, held through the ten lines
         {0x18, 200, 144}, // VBlank follows line 143's HBlank while the line is already high
         {0x30, 200, 144}, // VBlank, then OAM scan of lines 1-143; line 0's follows VBlank while high
