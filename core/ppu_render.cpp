@@ -515,6 +515,18 @@ void fetch_rest_of_line(GBPPU* ppu, GBContext* ctx) {
     ppu->line_fetched = WIDTH;
 }
 
+// A line drawn whole as its drawing period ended, as a line drawn in
+// pieces: fetched again with the same registers, every pixel still to be
+// finished (with the same result until a register changes).
+void reopen_line(GBPPU* ppu, GBContext* ctx) {
+    if (window_shows(ppu) && (ppu->wx < 7 ? 0 : ppu->wx - 7) < WIDTH) --ppu->window_line;
+    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_window_x = NO_WINDOW;
+    begin_timed_line(ppu, ctx);
+    fetch_pixels(ppu, ctx, 0, WIDTH);
+    ppu->line_fetched = WIDTH;
+}
+
 // Draws the line in its drawing period up to dot `dot` of the period: the
 // pixels that have left the pipeline are finished, and the tiles whose map
 // entry has been read are fetched, all with the registers as they are.
@@ -555,8 +567,12 @@ void ppu_catch_up(GBContext* ctx) {
     if (!ppu || !(ppu->lcdc & 0x80)) return;
     if (ppu->mode == 3) {
         draw_line_to(ppu, ctx, int(ppu->dots));
-    } else if (ppu->mode == 0 && (ppu->line_fetched || ppu->line_drawn)) {
-        // A line drawn in pieces still has pixels leaving in early HBlank.
+    } else if (ppu->mode == 0 && ppu->ly < HEIGHT && ctx->vram && ctx->oam) {
+        // The last pixels leave in early HBlank; a line drawn whole is
+        // opened again for them.
+        const bool open = ppu->line_fetched || ppu->line_drawn;
+        if (!open && int(ppu->dots) + 13 > FIRST_PIXEL_DOT) return;
+        if (!open) reopen_line(ppu, ctx);
         const int extra = ppu->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? ppu->mode3_extra : 0;
         draw_line_to(ppu, ctx, 172 + extra + int(ppu->dots));
     }
