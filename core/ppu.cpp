@@ -168,10 +168,7 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
         }
         ppu->dots -= OAM_SCAN_DOTS;
         ppu->mode = 3;
-        ppu->line_fine = ppu->scx & 7;
-        ppu->line_fetched = ppu->line_drawn = 0;
-        ppu->line_window_x = 0xFF;
-        ppu->mode3_extra = ppu_drawing_extra(ppu, ctx);
+        ppu_begin_drawing(ppu, ctx);
         update_stat(ppu, ctx);
         // Drawing is no source: only LY = LYC (unchanged) may hold the line.
         ppu->stat_line = (ppu->stat & 0x44) == 0x44;

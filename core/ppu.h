@@ -136,6 +136,10 @@ void ppu_finish_line(GBPPU* ppu, GBContext* ctx);
 // effect from the pixel the hardware would use it for.
 void ppu_catch_up(GBContext* ctx);
 
+// The OAM scan is over and drawing begins: the objects of the line are
+// chosen and the drawing period's length is known.
+void ppu_begin_drawing(GBPPU* ppu, const GBContext* ctx);
+
 // The extra dots of the current line's drawing period (see mode3_extra),
 // from the registers, OAM and what is drawn so far.
 uint8_t ppu_drawing_extra(const GBPPU* ppu, const GBContext* ctx);

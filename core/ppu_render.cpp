@@ -293,7 +293,34 @@ int select_objects(const GBPPU* ppu, const uint8_t* oam, uint8_t selected[MAX_OB
     return count;
 }
 
-void select_objects(Line& line, const uint8_t* oam) { line.object_count = select_objects(line.ppu, oam, line.selected); }
+// The OAM scan's choice for the line being drawn: made once, as its drawing
+// begins (the hardware chooses during the scan, whatever OAM holds later),
+// and used by the drawing period's length and by the drawing itself, which
+// gives it up when the line is done.
+struct LineObjects {
+    const GBPPU* owner;
+    int ly;
+    int count;
+    uint8_t selected[MAX_OBJECTS_PER_LINE];
+};
+LineObjects g_scan;
+
+const LineObjects& line_objects(const GBPPU* ppu, const uint8_t* oam) {
+    if (g_scan.owner != ppu || g_scan.ly != ppu->ly) {
+        g_scan.owner = ppu;
+        g_scan.ly = ppu->ly;
+        g_scan.count = select_objects(ppu, oam, g_scan.selected);
+    }
+    return g_scan;
+}
+
+void forget_line_objects() { g_scan.owner = nullptr; }
+
+void select_objects(Line& line, const uint8_t* oam) {
+    const LineObjects& scan = line_objects(line.ppu, oam);
+    line.object_count = scan.count;
+    std::memcpy(line.selected, scan.selected, sizeof line.selected);
+}
 
 void draw_objects(Line& line, const uint8_t* oam) {
     GBPPU* ppu = line.ppu;
@@ -346,20 +373,20 @@ int window_start(const GBPPU* ppu) {
 // fetch waits for the background tile under its left edge to be fetched:
 // the first object on a tile waits for the pixels of it right of its edge,
 // less two; an object at X = 0 always costs 11 dots.
-int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t stall[WIDTH + 1]) {
-    std::memset(stall, 0, WIDTH + 1);
+// `stall` may be null when only the total is wanted.
+int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall) {
+    if (stall) std::memset(stall, 0, WIDTH + 1);
     const int ws = window_start(ppu);
     int total = ppu->line_fine;
     if (ws != NO_WINDOW) {
-        stall[ws] = uint8_t(stall[ws] + WINDOW_START_DOTS);
+        if (stall) stall[ws] = uint8_t(stall[ws] + WINDOW_START_DOTS);
         total += WINDOW_START_DOTS;
     }
     if (!(ppu->lcdc & LCDC_OBJ) || ctx->oam == nullptr) return total;
-    uint8_t selected[MAX_OBJECTS_PER_LINE];
-    const int count = select_objects(ppu, ctx->oam, selected);
+    const LineObjects& scan = line_objects(ppu, ctx->oam);
     bool tile_seen[2][33] = {};
-    for (int k = 0; k < count; ++k) {
-        const int ox = ctx->oam[selected[k] * 4 + 1];
+    for (int k = 0; k < scan.count; ++k) {
+        const int ox = ctx->oam[scan.selected[k] * 4 + 1];
         if (ox >= WIDTH + 8) continue;
         const int left = ox - 8;
         const int at = left < 0 ? 0 : left;
@@ -372,7 +399,7 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t stall[WIDTH + 1]
             cost = OBJECT_FETCH_DOTS + (!seen && wait > 0 ? wait : 0);
             seen = true;
         }
-        stall[at] = uint8_t(stall[at] + cost);
+        if (stall) stall[at] = uint8_t(stall[at] + cost);
         total += cost;
     }
     return total;
@@ -402,7 +429,9 @@ void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     ppu->line_fetched = ppu->line_drawn;
     t.owner = ppu;
     t.ly = ppu->ly;
-    t.object_count = select_objects(ppu, ctx->oam, t.selected);
+    const LineObjects& scan = line_objects(ppu, ctx->oam);
+    t.object_count = scan.count;
+    std::memcpy(t.selected, scan.selected, sizeof t.selected);
     std::memset(t.object_fetched, 0, sizeof t.object_fetched);
     std::memset(t.obj_colour, 0, sizeof t.obj_colour);
     std::memset(t.obj_rank, 0xFF, sizeof t.obj_rank);
@@ -589,11 +618,19 @@ void ppu_finish_line(GBPPU* ppu, GBContext* ctx) {
     }
     ppu->line_fetched = ppu->line_drawn = 0;
     ppu->line_window_x = NO_WINDOW;
+    forget_line_objects();
+}
+
+void ppu_begin_drawing(GBPPU* ppu, const GBContext* ctx) {
+    forget_line_objects();
+    ppu->line_fine = ppu->scx & 7;
+    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_window_x = NO_WINDOW;
+    ppu->mode3_extra = ppu_drawing_extra(ppu, ctx);
 }
 
 uint8_t ppu_drawing_extra(const GBPPU* ppu, const GBContext* ctx) {
-    uint8_t stall[WIDTH + 1];
-    const int extra = line_stalls(ppu, ctx, stall);
+    const int extra = line_stalls(ppu, ctx, nullptr);
     return uint8_t(extra < PPU_MAX_DRAWING_EXTRA ? extra : PPU_MAX_DRAWING_EXTRA);
 }
 
@@ -619,4 +656,5 @@ void ppu_render_scanline(GBPPU* ppu, GBContext* ctx) {
     if (line.object_count) std::memset(line.priority, 0, sizeof line.priority);
     draw_background_and_window(line);
     draw_objects(line, ctx->oam);
+    forget_line_objects();
 }
