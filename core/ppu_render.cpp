@@ -362,7 +362,10 @@ bool window_shows(const GBPPU* ppu) {
 // The pixel where the window starts on this line, or NO_WINDOW: where it
 // did start, or where it will when the pixels reach WX - 7.
 int window_start(const GBPPU* ppu) {
-    if (ppu->line_window_x != NO_WINDOW) return ppu->line_window_x < WIDTH ? ppu->line_window_x : NO_WINDOW;
+    // Only a line being drawn in pieces has a start on record (a state
+    // saved before these fields existed holds 0 there).
+    if (ppu->line_window_x != NO_WINDOW && (ppu->line_fetched || ppu->line_drawn))
+        return ppu->line_window_x < WIDTH ? ppu->line_window_x : NO_WINDOW;
     if (!window_shows(ppu)) return NO_WINDOW;
     const int start = ppu->wx < 7 ? 0 : ppu->wx - 7;
     return start >= ppu->line_fetched && start < WIDTH ? start : NO_WINDOW;
