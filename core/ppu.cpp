@@ -13,6 +13,24 @@ const uint32_t dmg_palette[4] = {0xFFE0F8D0, 0xFF88C070, 0xFF346856, 0xFF081820}
 
 namespace {
 
+// The shades the colour console's start-up code gives a monochrome cartridge
+// it has no palette of its own for, lightest first, as 15-bit colours:
+// white, #7BFF31, #0063C6, black for the background; white, #FF8484,
+// #943939, black for both object palettes.
+constexpr uint16_t COMPAT_BG_SHADES[4] = {0x7FFF, 0x1BEF, 0x6180, 0x0000};
+constexpr uint16_t COMPAT_OBJ_SHADES[4] = {0x7FFF, 0x421F, 0x1CF2, 0x0000};
+
+void put_shades(uint8_t* palette_memory, const uint16_t shades[4]) {
+    for (int i = 0; i < 4; ++i) {
+        palette_memory[i * 2] = uint8_t(shades[i]);
+        palette_memory[i * 2 + 1] = uint8_t(shades[i] >> 8);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // Dots per mode; a visible line is 80 + 172 + 204 = 456 dots, as is a VBlank line.
 constexpr uint32_t OAM_SCAN_DOTS = 80;
 constexpr uint32_t DRAWING_DOTS = 172;
@@ -25,6 +43,12 @@ constexpr uint32_t LINE_153_DOTS = 4;  // with LY 153 showing
 constexpr uint8_t LCDC_ON = 0x80;
 constexpr uint8_t IF_VBLANK = 0x01;
 constexpr uint8_t IF_STAT = 0x02;
+
+uint32_t drawing_extra(const GBPPU* ppu) {
+    return ppu->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? ppu->mode3_extra : 0;
+}
+
+bool drawing(const GBPPU* ppu) { return (ppu->lcdc & LCDC_ON) && ppu->mode == 3; }
 
 void fill_light(GBPPU* ppu) {
     for (uint32_t& px : ppu->framebuffer) px = dmg_palette[0];
@@ -54,6 +78,14 @@ void test_stat_line(GBPPU* ppu, GBContext* ctx) {
     ppu->stat_line = high ? 1 : 0;
 }
 
+// The OAM scan source where it does not come with the mode: at line 144,
+// and 4 dots into line 0.
+void raise_oam_source(GBPPU* ppu, GBContext* ctx) {
+    if (!(ppu->stat & 0x20)) return;
+    if (!ppu->stat_line) ctx->io[IO_IF] |= IF_STAT;
+    ppu->stat_line = 1;
+}
+
 void hblank_dma_block(GBPPU* ppu, GBContext* ctx) {
     uint8_t* bank = ctx->vram + (ctx->vram_bank & 1) * 0x2000;
     for (uint16_t i = 0; i < 16; ++i) {
@@ -73,16 +105,13 @@ void hblank_dma_block(GBPPU* ppu, GBContext* ctx) {
 void enter_vblank(GBPPU* ppu, GBContext* ctx) {
     ppu->mode = 1;
     if (!ppu->frame_ready) {
-        if (!ppu->cgb_mode) {
-            for (size_t i = 0; i < sizeof ppu->index_buffer; ++i)
-                ppu->framebuffer[i] = dmg_palette[ppu->index_buffer[i] & 3];
-        }
         ppu->frame_ready = 1;
         ctx->frame_done = 1;
     }
     hwtrace_vblank(ctx);
     ctx->io[IO_IF] |= IF_VBLANK;
     update_stat(ppu, ctx);
+    raise_oam_source(ppu, ctx);
     test_stat_line(ppu, ctx);
 }
 
@@ -112,15 +141,17 @@ void ppu_reset(GBPPU* ppu) {
     ppu->hdma_active = 0;
     ppu->cgb_mode = 1;
     ppu->stat_line = stat_line;
-    std::memset(ppu->pad0, 0, sizeof ppu->pad0);
+    ppu->mode3_extra = 0;
+    ppu->line_fine = 0;
     ppu->mode = 1;
     ppu->dots = 0;
     ppu->window_line = 0;
     ppu->window_triggered = 0;
     std::memset(ppu->index_buffer, 0, sizeof ppu->index_buffer);
-    std::memset(ppu->pad1, 0, sizeof ppu->pad1);
+    ppu->line_fetched = ppu->line_drawn = 0;
     fill_light(ppu);
     ppu->frame_ready = 0;
+    ppu->line_window_x = 0xFF;
     std::memset(ppu->pad2, 0, sizeof ppu->pad2);
 }
 
@@ -131,16 +162,21 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     ppu->dots += dots;
     switch (ppu->mode) {
     case 2:
-        if (ppu->dots < OAM_SCAN_DOTS) return;
+        if (ppu->dots < OAM_SCAN_DOTS) {
+            if (ppu->ly == 0 && ppu->dots >= PPU_LINE_0_OAM_INTERRUPT_DOT) raise_oam_source(ppu, ctx);
+            return;
+        }
         ppu->dots -= OAM_SCAN_DOTS;
         ppu->mode = 3;
+        ppu_begin_drawing(ppu, ctx);
         update_stat(ppu, ctx);
         // Drawing is no source: only LY = LYC (unchanged) may hold the line.
         ppu->stat_line = (ppu->stat & 0x44) == 0x44;
         return;
-    case 3:
-        if (ppu->dots < DRAWING_DOTS) return;
-        ppu->dots -= DRAWING_DOTS;
+    case 3: {
+        const uint32_t length = DRAWING_DOTS + drawing_extra(ppu);
+        if (ppu->dots < length) return;
+        ppu->dots -= length;
         ppu_render_scanline(ppu, ctx);
         if (ppu->hdma_active) hblank_dma_block(ppu, ctx);
         ppu->mode = 0;
@@ -148,9 +184,13 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
         hwtrace_scanline(ctx, ppu->ly);
         test_stat_line(ppu, ctx);
         return;
-    case 0:
-        if (ppu->dots < HBLANK_DOTS) return;
-        ppu->dots -= HBLANK_DOTS;
+    }
+    case 0: {
+        const uint32_t length = HBLANK_DOTS - drawing_extra(ppu);
+        if (ppu->dots < length) return;
+        ppu->dots -= length;
+        ppu_finish_line(ppu, ctx);
+        ppu->mode3_extra = 0;
         ++ppu->ly;
         if (ppu->ly < FIRST_VBLANK_LINE) {
             ppu->mode = 2;
@@ -160,6 +200,7 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
             enter_vblank(ppu, ctx);
         }
         return;
+    }
     case 1:
         if (ppu->dots < LINE_DOTS) return;
         ppu->dots -= LINE_DOTS;
@@ -179,6 +220,13 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
             ppu->window_line = 0;
             ppu->window_triggered = 0;
             ppu->mode = 2;
+            update_stat(ppu, ctx);
+            // Line 0's OAM scan source joins a few dots late: it keeps a line
+            // already high, but raises one only then.
+            const bool lyc = (ppu->stat & 0x44) == 0x44;
+            if (lyc && !ppu->stat_line) ctx->io[IO_IF] |= IF_STAT;
+            ppu->stat_line = lyc || ((ppu->stat & 0x20) && ppu->stat_line);
+            return;
         }
         update_stat(ppu, ctx);
         test_stat_line(ppu, ctx);
@@ -221,9 +269,9 @@ uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr) {
     case 0xFF4A: return ppu->wy;
     case 0xFF4B: return ppu->wx;
     case 0xFF68: return ppu->bcps;
-    case 0xFF69: return ppu->bg_palette[ppu->bcps & 0x3F];
+    case 0xFF69: return drawing(ppu) ? 0xFF : ppu->bg_palette[ppu->bcps & 0x3F];
     case 0xFF6A: return ppu->ocps;
-    case 0xFF6B: return ppu->obj_palette[ppu->ocps & 0x3F];
+    case 0xFF6B: return drawing(ppu) ? 0xFF : ppu->obj_palette[ppu->ocps & 0x3F];
     default: return 0xFF;
     }
 }
@@ -232,10 +280,21 @@ namespace {
 
 // Palette data port: bits 0-5 of the index select the byte, bit 7 advances it
 // after each write. The increment is plain byte arithmetic, so a carry out of
-// bit 5 lands in bit 6.
-void write_palette(uint8_t* memory, uint8_t* index, uint8_t value) {
-    memory[*index & 0x3F] = value;
+// bit 5 lands in bit 6. While a line is drawn the picture unit holds palette
+// memory: the write is lost, the index still advances.
+void write_palette(const GBPPU* ppu, uint8_t* memory, uint8_t* index, uint8_t value) {
+    if (!drawing(ppu)) memory[*index & 0x3F] = value;
     if (*index & 0x80) *index = uint8_t((*index + 1) | 0x80);
+}
+
+// A write in the drawing period that moves the window or the scroll, or
+// turns objects or the window on or off, changes how long the rest of the
+// line takes; it ends no earlier than the next dot.
+void redraw_extra(GBPPU* ppu, const GBContext* ctx) {
+    if (!drawing(ppu)) return;
+    uint32_t extra = ppu_drawing_extra(ppu, ctx);
+    if (DRAWING_DOTS + extra <= ppu->dots) extra = ppu->dots + 1 - DRAWING_DOTS;
+    ppu->mode3_extra = uint8_t(extra < PPU_MAX_DRAWING_EXTRA ? extra : PPU_MAX_DRAWING_EXTRA);
 }
 
 }  // namespace
@@ -251,10 +310,13 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
             ppu->window_triggered = 0;
             ppu->mode = 0;
             ppu->dots = 0;
+            ppu->mode3_extra = 0;
+            ppu->line_fetched = ppu->line_drawn = 0;
             ctx->io[IO_LY] = 0;
             ppu->frame_ready = 0;
         }
         ppu->lcdc = value;
+        redraw_extra(ppu, ctx);
         return;
     case 0xFF41:
         // A source enabled while its condition holds raises the line.
@@ -262,7 +324,7 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
         if (ppu->lcdc & LCDC_ON) test_stat_line(ppu, ctx);
         return;
     case 0xFF42: ppu->scy = value; return;
-    case 0xFF43: ppu->scx = value; return;
+    case 0xFF43: ppu->scx = value; redraw_extra(ppu, ctx); return;
     case 0xFF45:
         ppu->lyc = value;
         if (ppu->lcdc & LCDC_ON) {
@@ -280,13 +342,21 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
     case 0xFF48: ppu->obp0 = value; return;
     case 0xFF49: ppu->obp1 = value; return;
     case 0xFF4A: ppu->wy = value; return;
-    case 0xFF4B: ppu->wx = value; return;
+    case 0xFF4B: ppu->wx = value; redraw_extra(ppu, ctx); return;
     case 0xFF68: ppu->bcps = value; return;
-    case 0xFF69: write_palette(ppu->bg_palette, &ppu->bcps, value); return;
+    case 0xFF69: write_palette(ppu, ppu->bg_palette, &ppu->bcps, value); return;
     case 0xFF6A: ppu->ocps = value; return;
-    case 0xFF6B: write_palette(ppu->obj_palette, &ppu->ocps, value); return;
+    case 0xFF6B: write_palette(ppu, ppu->obj_palette, &ppu->ocps, value); return;
     default: return;  // LY (0xFF44) and everything else is read-only here
     }
+}
+
+void ppu_set_console_mode(GBPPU* ppu, bool colour) {
+    ppu->cgb_mode = colour ? 1 : 0;
+    if (colour) return;
+    put_shades(ppu->bg_palette, COMPAT_BG_SHADES);
+    put_shades(ppu->obj_palette, COMPAT_OBJ_SHADES);
+    put_shades(ppu->obj_palette + 8, COMPAT_OBJ_SHADES);
 }
 
 bool ppu_frame_ready(const GBPPU* ppu) { return ppu->frame_ready != 0; }

@@ -31,16 +31,28 @@ struct GBPPU {
     uint8_t hdma_active;
     uint8_t cgb_mode;
     uint8_t stat_line;
-    uint8_t pad0[2];
+    // This line's drawing period is 172 dots plus this many: SCX's fine
+    // scroll, the window's start and each object's fetch; HBlank is as much
+    // shorter.
+    uint8_t mode3_extra;
+    // SCX & 7 as the line's drawing began: the pixels the fetcher drops.
+    uint8_t line_fine;
     uint32_t mode;
     uint32_t dots;
     uint8_t window_line;
     uint8_t window_triggered;
     uint8_t index_buffer[160 * 144];
-    uint8_t pad1[2];
+    // A line drawn in pieces because a register changed during its drawing
+    // period: pixels whose tiles are fetched, pixels that are finished.
+    // Both 0 while the line is drawn whole when its drawing period ends.
+    uint8_t line_fetched;
+    uint8_t line_drawn;
     uint32_t framebuffer[160 * 144];
     uint8_t frame_ready;
-    uint8_t pad2[3];
+    // The pixel where the window started on the line drawn in pieces, or
+    // 0xFF while it has not.
+    uint8_t line_window_x;
+    uint8_t pad2[2];
 };
 
 static_assert(sizeof(GBPPU) == 115368, "GBPPU is stored raw in save states");
@@ -51,12 +63,17 @@ static_assert(offsetof(GBPPU, hdma_source) == 142);
 static_assert(offsetof(GBPPU, hdma_dest) == 144);
 static_assert(offsetof(GBPPU, hdma_remaining) == 146);
 static_assert(offsetof(GBPPU, stat_line) == 149);
+static_assert(offsetof(GBPPU, mode3_extra) == 150);
+static_assert(offsetof(GBPPU, line_fine) == 151);
 static_assert(offsetof(GBPPU, mode) == 152);
 static_assert(offsetof(GBPPU, dots) == 156);
 static_assert(offsetof(GBPPU, window_line) == 160);
 static_assert(offsetof(GBPPU, index_buffer) == 162);
+static_assert(offsetof(GBPPU, line_fetched) == 23202);
+static_assert(offsetof(GBPPU, line_drawn) == 23203);
 static_assert(offsetof(GBPPU, framebuffer) == 23204);
 static_assert(offsetof(GBPPU, frame_ready) == 115364);
+static_assert(offsetof(GBPPU, line_window_x) == 115365);
 
 // DMG shades as ARGB, lightest first.
 extern const uint32_t dmg_palette[4];
@@ -70,12 +87,24 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 // instruction.
 void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 
-// Dots left in the current mode: OAM scan 80, drawing 172, HBlank 204, a
-// VBlank line 456 (line 153 is two of them, LY 153 for its first 4 dots and
-// LY 0 for the rest). 0 for a damaged record (an overrun or unknown mode).
+// Dots left in the current mode: OAM scan 80, drawing 172 + mode3_extra,
+// HBlank 204 - mode3_extra, a VBlank line 456 (line 153 is two of them, LY
+// 153 for its first 4 dots and LY 0 for the rest). 0 for a damaged record
+// (an overrun or unknown mode). No line has more than 123 extra dots (7
+// scrolled away, 6 for the window, 11 for each of ten objects); a damaged
+// record's larger count is taken as none.
+constexpr uint8_t PPU_MAX_DRAWING_EXTRA = 123;
+// Line 0's OAM scan STAT interrupt comes this many dots into the line (the
+// other lines' as they start, and line 144's, though VBlank has no OAM scan,
+// with the VBlank interrupt).
+constexpr uint32_t PPU_LINE_0_OAM_INTERRUPT_DOT = 4;
 inline uint32_t ppu_dots_left(const GBPPU* ppu) {
     constexpr uint32_t MODE_DOTS[4] = {204, 456, 80, 172};
-    const uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;
+    uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;
+    const uint32_t extra = ppu->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? ppu->mode3_extra : 0;
+    if (ppu->mode == 3) length += extra;
+    if (ppu->mode == 0) length -= extra;
+    if (ppu->mode == 2 && ppu->ly == 0 && ppu->dots < PPU_LINE_0_OAM_INTERRUPT_DOT) length = PPU_LINE_0_OAM_INTERRUPT_DOT;
     return length > ppu->dots ? length - ppu->dots : 0;
 }
 
@@ -94,5 +123,29 @@ bool ppu_frame_ready(const GBPPU* ppu);
 void ppu_clear_frame_ready(GBPPU* ppu);
 uint32_t* ppu_get_framebuffer(GBPPU* ppu);
 
-// Draws line `ly` into index_buffer and (colour mode) framebuffer.
+// Draws line `ly` into index_buffer and framebuffer as its drawing period
+// ends: whole, or the rest of a line drawn in pieces, whose last pixels
+// are finished by ppu_finish_line as its HBlank ends.
 void ppu_render_scanline(GBPPU* ppu, GBContext* ctx);
+void ppu_finish_line(GBPPU* ppu, GBContext* ctx);
+
+// The memory map calls this before a write that may change what is drawn
+// (an LCD register, palette memory): the picture unit is brought up to the
+// current cycle and, in a drawing period, the current line is drawn up to
+// the present dot with the registers as they were, so the write takes
+// effect from the pixel the hardware would use it for.
+void ppu_catch_up(GBContext* ctx);
+
+// The OAM scan is over and drawing begins: the objects of the line are
+// chosen and the drawing period's length is known.
+void ppu_begin_drawing(GBPPU* ppu, const GBContext* ctx);
+
+// The extra dots of the current line's drawing period (see mode3_extra),
+// from the registers, OAM and what is drawn so far.
+uint8_t ppu_drawing_extra(const GBPPU* ppu, const GBContext* ctx);
+
+// A monochrome cartridge on the colour console: the compatibility mode, in
+// which BGP, OBP0 and OBP1 map colour numbers to four shades of background
+// palette 0 and object palettes 0 and 1, loaded with the start-up shades.
+// `colour` true is the colour console's own mode.
+void ppu_set_console_mode(GBPPU* ppu, bool colour);

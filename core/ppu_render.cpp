@@ -1,13 +1,15 @@
-// The scanline renderer: composes one finished line of background, window and
-// objects from video RAM, OAM and the LCD registers as they are when the
-// line's drawing period ends. One pass over 160 columns plus at most ten
-// objects, no allocation.
+// The scanline renderer. A line in whose drawing period no register changes
+// (nearly all of them) is composed whole when the period ends: one pass over
+// 160 columns plus at most ten objects, no allocation. When a register
+// changes mid-line, the line is drawn in pieces as the hardware fetches it:
+// each piece up to the dot of the write with the registers as they were.
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "core/ppu.h"
 #include "core/vexl.h"
+#include "core/vexl_internal.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ struct Line {
     uint8_t priority[WIDTH];  // background colour number, bit 7 = tile priority; only kept with objects
     uint32_t bg_argb[32];
     int object_count;                          // objects selected for this line
-    uint8_t selected[MAX_OBJECTS_PER_LINE];    // their OAM indexes, in OAM order
+    uint8_t selected[MAX_OBJECTS_PER_LINE];    // their OAM indexes, highest priority first
 };
 
 // Bit-reversed bytes, for horizontally flipped tile rows.
@@ -164,7 +166,9 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
                 frame_out[i] = colours[colour];
                 if (PRIORITY) priority_out[i] = uint8_t(colour | priority);
             } else {
-                index_out[i] = (bgp >> (colour * 2)) & 3;
+                const uint8_t shade = (bgp >> (colour * 2)) & 3;
+                index_out[i] = shade;
+                frame_out[i] = palette[shade];
                 if (PRIORITY) priority_out[i] = colour;
             }
         };
@@ -203,8 +207,11 @@ void draw_background_and_window(Line& line) {
     GBPPU* ppu = line.ppu;
     const int ly = ppu->ly;
     if (!line.cgb && !(ppu->lcdc & LCDC_BG)) {
-        // The DMG background switch blanks background and window alike.
-        for (int x = 0; x < WIDTH; ++x) line.index_row[x] = 0;
+        // The monochrome background switch blanks background and window alike.
+        for (int x = 0; x < WIDTH; ++x) {
+            line.index_row[x] = 0;
+            line.frame_row[x] = line.bg_argb[0];
+        }
         return;
     }
     const bool window_on = (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ly >= ppu->wy;
@@ -225,7 +232,10 @@ void draw_background_and_window(Line& line) {
     }
 }
 
-void draw_object(Line& line, const uint8_t* entry, int top, int height, const uint32_t* obj_argb) {
+// `taken`: columns an object of higher priority already covers with a
+// colour; the hardware picks the first such object per pixel and only then
+// asks the background, so a hidden pixel does not let a lower one through.
+void draw_object(Line& line, const uint8_t* entry, int top, int height, const uint32_t* obj_argb, bool* taken) {
     GBPPU* ppu = line.ppu;
     const int ox = entry[1];
     const uint8_t attr = entry[3];
@@ -244,7 +254,8 @@ void draw_object(Line& line, const uint8_t* entry, int top, int height, const ui
         if (x < 0 || x >= WIDTH) continue;
         const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(p) : 7u - unsigned(p);
         const uint8_t colour = uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
-        if (colour == 0) continue;  // transparent
+        if (colour == 0 || taken[x]) continue;  // transparent, or covered by a higher object
+        taken[x] = true;
         const uint8_t under = line.priority[x];
         if (line.cgb) {
             if (bg_may_win && (under & 3) && ((attr & ATTR_PRIORITY) || (under & ATTR_PRIORITY))) continue;
@@ -252,22 +263,63 @@ void draw_object(Line& line, const uint8_t* entry, int top, int height, const ui
             line.frame_row[x] = obj_argb[(attr & 7) * 4 + colour];
         } else {
             if ((attr & ATTR_PRIORITY) && under != 0) continue;
-            line.index_row[x] = (dmg_palette_reg >> (colour * 2)) & 3;
+            const uint8_t shade = (dmg_palette_reg >> (colour * 2)) & 3;
+            line.index_row[x] = shade;
+            line.frame_row[x] = obj_argb[((attr & ATTR_DMG_PALETTE) ? 4 : 0) + shade];
         }
     }
 }
 
 // OAM order picks the first ten objects on the line, off-screen ones
-// included.
-void select_objects(Line& line, const uint8_t* oam) {
-    const GBPPU* ppu = line.ppu;
+// included. They are listed highest priority first: in OAM order on the
+// colour console; for a monochrome cartridge the leftmost first, OAM order
+// among equals, as on the monochrome console.
+int select_objects(const GBPPU* ppu, const uint8_t* oam, uint8_t selected[MAX_OBJECTS_PER_LINE]) {
     const int ly = ppu->ly;
     const int height = (ppu->lcdc & LCDC_TALL_OBJ) ? 16 : 8;
-    line.object_count = 0;
-    for (int i = 0; i < 40 && line.object_count < MAX_OBJECTS_PER_LINE; ++i) {
+    int count = 0;
+    for (int i = 0; i < 40 && count < MAX_OBJECTS_PER_LINE; ++i) {
         const int top = oam[i * 4] - 16;
-        if (ly >= top && ly < top + height) line.selected[line.object_count++] = uint8_t(i);
+        if (ly >= top && ly < top + height) selected[count++] = uint8_t(i);
     }
+    if (!ppu->cgb_mode) {
+        for (int i = 1; i < count; ++i) {
+            const uint8_t index = selected[i];
+            int j = i;
+            for (; j > 0 && oam[selected[j - 1] * 4 + 1] > oam[index * 4 + 1]; --j) selected[j] = selected[j - 1];
+            selected[j] = index;
+        }
+    }
+    return count;
+}
+
+// The OAM scan's choice for the line being drawn: made once, as its drawing
+// begins (the hardware chooses during the scan, whatever OAM holds later),
+// and used by the drawing period's length and by the drawing itself, which
+// gives it up when the line is done.
+struct LineObjects {
+    const GBPPU* owner;
+    int ly;
+    int count;
+    uint8_t selected[MAX_OBJECTS_PER_LINE];
+};
+LineObjects g_scan;
+
+const LineObjects& line_objects(const GBPPU* ppu, const uint8_t* oam) {
+    if (g_scan.owner != ppu || g_scan.ly != ppu->ly) {
+        g_scan.owner = ppu;
+        g_scan.ly = ppu->ly;
+        g_scan.count = select_objects(ppu, oam, g_scan.selected);
+    }
+    return g_scan;
+}
+
+void forget_line_objects() { g_scan.owner = nullptr; }
+
+void select_objects(Line& line, const uint8_t* oam) {
+    const LineObjects& scan = line_objects(line.ppu, oam);
+    line.object_count = scan.count;
+    std::memcpy(line.selected, scan.selected, sizeof line.selected);
 }
 
 void draw_objects(Line& line, const uint8_t* oam) {
@@ -277,16 +329,314 @@ void draw_objects(Line& line, const uint8_t* oam) {
     const uint8_t* selected = line.selected;
     if (count == 0) return;
     uint32_t obj_argb[32];
-    if (line.cgb) convert_palettes(ppu->obj_palette, obj_argb, 1);
-    // Drawn last to first so the lowest OAM index ends up on top, whatever
-    // the x coordinates; object pixels never enter the priority buffer.
-    for (int k = count - 1; k >= 0; --k) {
+    convert_palettes(ppu->obj_palette, obj_argb, 1);
+    bool taken[WIDTH] = {};
+    for (int k = 0; k < count; ++k) {
         const uint8_t* entry = oam + selected[k] * 4;
-        draw_object(line, entry, entry[0] - 16, height, obj_argb);
+        draw_object(line, entry, entry[0] - 16, height, obj_argb, taken);
     }
 }
 
+// --- Lines drawn in pieces ----------------------------------------------------
+
+// Dots from the start of the drawing period to the first pixel leaving the
+// pipeline (with no fine scroll), as a CPU write seen at the end of its
+// M-cycle meets them. The drawing period as STAT shows it is 12 dots longer
+// than its pixels, so the last pixels leave in early HBlank, where a write
+// still reaches them. (Measured with mid-line palette writes against the
+// colour console's pictures.)
+constexpr int FIRST_PIXEL_DOT = 18;
+// A tile is fetched this many dots before its first pixel leaves: the
+// fetcher works one tile ahead of the pixels going out.
+constexpr int FETCH_LEAD = 6;
+// Starting the window's fetch, and fetching an object's row.
+constexpr int WINDOW_START_DOTS = 6;
+constexpr int OBJECT_FETCH_DOTS = 6;
+constexpr int OFFSCREEN_OBJECT_DOTS = 11;  // an object at X = 0
+constexpr uint8_t NO_WINDOW = 0xFF;
+
+bool window_shows(const GBPPU* ppu) {
+    return (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ppu->ly >= ppu->wy && (ppu->cgb_mode || (ppu->lcdc & LCDC_BG));
+}
+
+// The pixel where the window starts on this line, or NO_WINDOW: where it
+// did start, or where it will when the pixels reach WX - 7.
+int window_start(const GBPPU* ppu) {
+    // Only a line being drawn in pieces has a start on record (a state
+    // saved before these fields existed holds 0 there).
+    if (ppu->line_window_x != NO_WINDOW && (ppu->line_fetched || ppu->line_drawn))
+        return ppu->line_window_x < WIDTH ? ppu->line_window_x : NO_WINDOW;
+    if (!window_shows(ppu)) return NO_WINDOW;
+    const int start = ppu->wx < 7 ? 0 : ppu->wx - 7;
+    return start >= ppu->line_fetched && start < WIDTH ? start : NO_WINDOW;
+}
+
+// The line's pipeline stalls: `stall[x]` dots are spent before pixel x
+// leaves, for the window's start and for each object's fetch. An object's
+// fetch waits for the background tile under its left edge to be fetched:
+// the first object on a tile waits for the pixels of it right of its edge,
+// less two; an object at X = 0 always costs 11 dots.
+// `stall` may be null when only the total is wanted.
+int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall) {
+    if (stall) std::memset(stall, 0, WIDTH + 1);
+    const int ws = window_start(ppu);
+    int total = ppu->line_fine;
+    if (ws != NO_WINDOW) {
+        if (stall) stall[ws] = uint8_t(stall[ws] + WINDOW_START_DOTS);
+        total += WINDOW_START_DOTS;
+    }
+    if (!(ppu->lcdc & LCDC_OBJ) || ctx->oam == nullptr) return total;
+    const LineObjects& scan = line_objects(ppu, ctx->oam);
+    bool tile_seen[2][33] = {};
+    for (int k = 0; k < scan.count; ++k) {
+        const int ox = ctx->oam[scan.selected[k] * 4 + 1];
+        if (ox >= WIDTH + 8) continue;
+        const int left = ox - 8;
+        const int at = left < 0 ? 0 : left;
+        int cost = OFFSCREEN_OBJECT_DOTS;
+        if (ox != 0) {
+            const bool in_window = ws != NO_WINDOW && at >= ws;
+            const int position = in_window ? at - ws : (left < 0 ? 0 : left) + ppu->line_fine;
+            bool& seen = tile_seen[in_window][position >> 3];
+            const int wait = 5 - (position & 7);
+            cost = OBJECT_FETCH_DOTS + (!seen && wait > 0 ? wait : 0);
+            seen = true;
+        }
+        if (stall) stall[at] = uint8_t(stall[at] + cost);
+        total += cost;
+    }
+    return total;
+}
+
+// What the fetch half of a line drawn in pieces keeps for the output half:
+// background colour numbers and attributes, and the winning object pixel.
+struct TimedLine {
+    const GBPPU* owner;
+    int ly;
+    int object_count;
+    uint8_t selected[MAX_OBJECTS_PER_LINE];
+    bool object_fetched[MAX_OBJECTS_PER_LINE];
+    uint8_t bg_colour[WIDTH];
+    uint8_t bg_attr[WIDTH];
+    uint8_t obj_colour[WIDTH];  // 0: no object pixel
+    uint8_t obj_attr[WIDTH];
+    uint8_t obj_rank[WIDTH];    // position of its object in `selected`
+};
+TimedLine g_timed;
+
+void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
+    TimedLine& t = g_timed;
+    if (t.owner == ppu && t.ly == ppu->ly && (ppu->line_fetched || ppu->line_drawn)) return;
+    // A fresh line, or one restored in mid-drawing: what was fetched but
+    // not yet shown is fetched again.
+    ppu->line_fetched = ppu->line_drawn;
+    t.owner = ppu;
+    t.ly = ppu->ly;
+    const LineObjects& scan = line_objects(ppu, ctx->oam);
+    t.object_count = scan.count;
+    std::memcpy(t.selected, scan.selected, sizeof t.selected);
+    std::memset(t.object_fetched, 0, sizeof t.object_fetched);
+    std::memset(t.obj_colour, 0, sizeof t.obj_colour);
+    std::memset(t.obj_rank, 0xFF, sizeof t.obj_rank);
+}
+
+void fetch_pixels(GBPPU* ppu, const GBContext* ctx, int x0, int x1) {
+    TimedLine& t = g_timed;
+    const uint8_t* vram = ctx->vram;
+    const bool cgb = ppu->cgb_mode != 0;
+    for (int x = x0; x < x1; ++x) {
+        if (ppu->line_window_x == NO_WINDOW && window_shows(ppu) && x == (ppu->wx < 7 ? 0 : ppu->wx - 7))
+            ppu->line_window_x = uint8_t(x);
+        const bool in_window = ppu->line_window_x != NO_WINDOW && (ppu->lcdc & LCDC_WINDOW);
+        uint32_t map;
+        unsigned column, row;
+        if (in_window) {
+            map = (ppu->lcdc & LCDC_WINDOW_MAP) ? 0x1C00 : 0x1800;
+            column = unsigned(x - ppu->line_window_x);
+            row = ppu->window_line;
+        } else {
+            // The fetcher counts tiles from the line's start and adds SCX's
+            // tile part as it reads each; the fine part was dropped at the start.
+            map = (ppu->lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
+            const unsigned from_start = unsigned(x + ppu->line_fine);
+            column = ((ppu->scx & 0xF8u) + (from_start & ~7u)) | (from_start & 7u);
+            row = (ppu->ly + ppu->scy) & 0xFF;
+        }
+        const uint32_t map_index = map + ((row >> 3) & 31) * 32 + ((column >> 3) & 31);
+        const uint8_t tile = vram[map_index];
+        const uint8_t attr = cgb ? vram[BANK1 + map_index] : 0;
+        const uint32_t tile_offset =
+            (ppu->lcdc & LCDC_UNSIGNED_TILES) ? uint32_t(tile) * 16 : 0x0800 + uint32_t(tile ^ 0x80) * 16;
+        const unsigned tile_row = (attr & ATTR_VFLIP) ? 7 - (row & 7) : (row & 7);
+        const uint8_t* data = vram + ((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row * 2;
+        const unsigned bit = (attr & ATTR_HFLIP) ? (column & 7) : 7 - (column & 7);
+        t.bg_colour[x] = uint8_t(((data[1] >> bit) & 1) << 1 | ((data[0] >> bit) & 1));
+        t.bg_attr[x] = attr;
+    }
+    // Objects are fetched when the pixels reach their left edge, with the
+    // object height of that moment.
+    const int height = (ppu->lcdc & LCDC_TALL_OBJ) ? 16 : 8;
+    for (int k = 0; k < t.object_count; ++k) {
+        const uint8_t* entry = ctx->oam + t.selected[k] * 4;
+        const int left = entry[1] - 8;
+        if (t.object_fetched[k] || (left < 0 ? 0 : left) >= x1) continue;
+        t.object_fetched[k] = true;
+        const uint8_t attr = entry[3];
+        int row = (ppu->ly - (entry[0] - 16)) & (height - 1);
+        if (attr & ATTR_VFLIP) row = height - 1 - row;
+        unsigned number = entry[2];
+        if (height == 16) number &= 0xFE;
+        const uint32_t bank = (cgb && (attr & ATTR_BANK)) ? BANK1 : 0;
+        const uint8_t* data = vram + bank + number * 16 + unsigned(row) * 2;
+        for (int p = 0; p < 8; ++p) {
+            const int x = left + p;
+            if (x < 0 || x >= WIDTH) continue;
+            const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(p) : 7u - unsigned(p);
+            const uint8_t colour = uint8_t(((data[1] >> bit) & 1) << 1 | ((data[0] >> bit) & 1));
+            if (colour == 0 || t.obj_rank[x] < k) continue;
+            t.obj_colour[x] = colour;
+            t.obj_attr[x] = attr;
+            t.obj_rank[x] = uint8_t(k);
+        }
+    }
+}
+
+// Mixes and colours pixels [x0, x1) with the palettes and LCDC bits of now.
+void output_pixels(GBPPU* ppu, int x0, int x1) {
+    const TimedLine& t = g_timed;
+    uint32_t bg_argb[32], obj_argb[32];
+    convert_palettes(ppu->bg_palette, bg_argb, 0);
+    convert_palettes(ppu->obj_palette, obj_argb, 1);
+    uint8_t* index_row = ppu->index_buffer + ppu->ly * WIDTH;
+    uint32_t* frame_row = ppu->framebuffer + ppu->ly * WIDTH;
+    const bool objects = ppu->lcdc & LCDC_OBJ;
+    const bool bg_bit = ppu->lcdc & LCDC_BG;
+    for (int x = x0; x < x1; ++x) {
+        const uint8_t oc = objects ? t.obj_colour[x] : 0;
+        const uint8_t oattr = t.obj_attr[x];
+        if (ppu->cgb_mode) {
+            const uint8_t c = t.bg_colour[x], attr = t.bg_attr[x];
+            const bool bg_wins = bg_bit && c && ((oattr & ATTR_PRIORITY) || (attr & ATTR_PRIORITY));
+            if (oc && !bg_wins) {
+                index_row[x] = oc;
+                frame_row[x] = obj_argb[(oattr & 7) * 4 + oc];
+            } else {
+                index_row[x] = c;
+                frame_row[x] = bg_argb[(attr & 7) * 4 + c];
+            }
+        } else {
+            const uint8_t c = bg_bit ? t.bg_colour[x] : 0;
+            if (oc && !((oattr & ATTR_PRIORITY) && c)) {
+                const uint8_t shade = ((oattr & ATTR_DMG_PALETTE ? ppu->obp1 : ppu->obp0) >> (oc * 2)) & 3;
+                index_row[x] = shade;
+                frame_row[x] = obj_argb[((oattr & ATTR_DMG_PALETTE) ? 4 : 0) + shade];
+            } else {
+                const uint8_t shade = bg_bit ? (ppu->bgp >> (c * 2)) & 3 : 0;
+                index_row[x] = shade;
+                frame_row[x] = bg_argb[shade];
+            }
+        }
+    }
+}
+
+// The drawing period is over: every tile is fetched. The last pixels are
+// still on their way out (see FIRST_PIXEL_DOT) and are finished in HBlank.
+void fetch_rest_of_line(GBPPU* ppu, GBContext* ctx) {
+    begin_timed_line(ppu, ctx);
+    if (ppu->line_fetched < WIDTH) fetch_pixels(ppu, ctx, ppu->line_fetched, WIDTH);
+    ppu->line_fetched = WIDTH;
+}
+
+// A line drawn whole as its drawing period ended, as a line drawn in
+// pieces: fetched again with the same registers, every pixel still to be
+// finished (with the same result until a register changes).
+void reopen_line(GBPPU* ppu, GBContext* ctx) {
+    if (window_shows(ppu) && (ppu->wx < 7 ? 0 : ppu->wx - 7) < WIDTH) --ppu->window_line;
+    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_window_x = NO_WINDOW;
+    begin_timed_line(ppu, ctx);
+    fetch_pixels(ppu, ctx, 0, WIDTH);
+    ppu->line_fetched = WIDTH;
+}
+
+// Draws the line in its drawing period up to dot `dot` of the period: the
+// pixels that have left the pipeline are finished, and the tiles whose map
+// entry has been read are fetched, all with the registers as they are.
+void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
+    if (ppu->ly >= HEIGHT || ctx->vram == nullptr || ctx->oam == nullptr) return;
+    if (ppu->line_fetched > WIDTH || ppu->line_drawn > ppu->line_fetched) ppu->line_fetched = ppu->line_drawn = 0;
+    uint8_t stall[WIDTH + 1];
+    line_stalls(ppu, ctx, stall);
+    const int ws = window_start(ppu);
+    int out = FIRST_PIXEL_DOT + ppu->line_fine;  // the dot pixel x leaves
+    int drawn = ppu->line_drawn, fetched = ppu->line_fetched;
+    bool fetch_found = false;
+    for (int x = 0; x < WIDTH; ++x) {
+        out += stall[x];
+        if (x >= drawn && out < dot) drawn = x + 1;
+        const bool tile_start = (ws != NO_WINDOW && x >= ws) ? ((x - ws) & 7) == 0 : ((x + ppu->line_fine) & 7) == 0;
+        if (!fetch_found && x >= fetched && (x == 0 || tile_start) && out - FETCH_LEAD >= dot) {
+            fetched = x;
+            fetch_found = true;
+        }
+        ++out;
+    }
+    if (!fetch_found) fetched = WIDTH;
+    if (drawn > fetched) fetched = drawn;
+    if (fetched == 0) return;  // nothing is fetched yet: the line may still be drawn whole
+    begin_timed_line(ppu, ctx);
+    if (fetched > ppu->line_fetched) fetch_pixels(ppu, ctx, ppu->line_fetched, fetched);
+    ppu->line_fetched = uint8_t(fetched);
+    if (drawn > ppu->line_drawn) output_pixels(ppu, ppu->line_drawn, drawn);
+    ppu->line_drawn = uint8_t(drawn);
+}
+
 }  // namespace
+
+void ppu_catch_up(GBContext* ctx) {
+    gb_sync_ppu_inline(ctx);
+    GBPPU* ppu = ctx->ppu;
+    if (!ppu || !(ppu->lcdc & 0x80)) return;
+    if (ppu->mode == 3) {
+        draw_line_to(ppu, ctx, int(ppu->dots));
+    } else if (ppu->mode == 0 && ppu->ly < HEIGHT && ctx->vram && ctx->oam) {
+        // The last pixels leave in early HBlank; a line drawn whole is
+        // opened again for them.
+        const bool open = ppu->line_fetched || ppu->line_drawn;
+        if (!open && int(ppu->dots) + 13 > FIRST_PIXEL_DOT) return;
+        if (!open) reopen_line(ppu, ctx);
+        const int extra = ppu->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? ppu->mode3_extra : 0;
+        draw_line_to(ppu, ctx, 172 + extra + int(ppu->dots));
+    }
+}
+
+void ppu_finish_line(GBPPU* ppu, GBContext* ctx) {
+    if (!ppu->line_fetched && !ppu->line_drawn) return;
+    if (ppu->ly < HEIGHT && ctx->vram && ctx->oam) {
+        fetch_rest_of_line(ppu, ctx);
+        if (ppu->line_drawn < WIDTH) output_pixels(ppu, ppu->line_drawn, WIDTH);
+        // The window keeps its own line count, so lines where it was hidden
+        // do not skip rows of it.
+        if (ppu->line_window_x != NO_WINDOW) ++ppu->window_line;
+    }
+    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_window_x = NO_WINDOW;
+    forget_line_objects();
+}
+
+void ppu_begin_drawing(GBPPU* ppu, const GBContext* ctx) {
+    forget_line_objects();
+    ppu->line_fine = ppu->scx & 7;
+    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_window_x = NO_WINDOW;
+    ppu->mode3_extra = ppu_drawing_extra(ppu, ctx);
+}
+
+uint8_t ppu_drawing_extra(const GBPPU* ppu, const GBContext* ctx) {
+    const int extra = line_stalls(ppu, ctx, nullptr);
+    return uint8_t(extra < PPU_MAX_DRAWING_EXTRA ? extra : PPU_MAX_DRAWING_EXTRA);
+}
+
 
 void ppu_render_scanline(GBPPU* ppu, GBContext* ctx) {
     const int ly = ppu->ly;
@@ -298,11 +648,16 @@ void ppu_render_scanline(GBPPU* ppu, GBContext* ctx) {
     line.index_row = ppu->index_buffer + ly * WIDTH;
     line.frame_row = ppu->framebuffer + ly * WIDTH;
     if (line.vram == nullptr || ctx->oam == nullptr) return;
-    if (line.cgb) convert_palettes(ppu->bg_palette, line.bg_argb, 0);
+    if (ppu->line_fetched || ppu->line_drawn) {
+        fetch_rest_of_line(ppu, ctx);
+        return;
+    }
+    convert_palettes(ppu->bg_palette, line.bg_argb, 0);
 
     line.object_count = 0;
     if (ppu->lcdc & LCDC_OBJ) select_objects(line, ctx->oam);
     if (line.object_count) std::memset(line.priority, 0, sizeof line.priority);
     draw_background_and_window(line);
     draw_objects(line, ctx->oam);
+    forget_line_objects();
 }

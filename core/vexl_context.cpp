@@ -97,6 +97,16 @@ void gb_rtc_advance_seconds(GBContext* ctx, uint64_t seconds) {
     ctx->rtc_day_high = uint8_t((ctx->rtc_day_high & 0xFE) | (days >> 8));
 }
 
+namespace {
+
+// Header byte 0x143 bit 7 marks a cartridge made for the colour console; the
+// start-up code runs any other in the monochrome compatibility mode.
+void start_console_mode(GBContext* ctx) {
+    if (ctx->ppu) ppu_set_console_mode(ctx->ppu, ctx->rom_size <= 0x143 || (ctx->rom[0x143] & 0x80));
+}
+
+}  // namespace
+
 GBContext* gb_context_create(const void* /*config*/) {
     auto* ctx = static_cast<GBContext*>(std::calloc(1, sizeof(GBContext)));
     if (!ctx) return nullptr;
@@ -190,6 +200,7 @@ bool gb_context_load_rom(GBContext* ctx, const uint8_t* data, size_t size) {
     if (!ctx->rom) return false;
     if (size) std::memcpy(ctx->rom, data, size);
     ctx->rom_size = size;
+    start_console_mode(ctx);
     if (size <= 0x149) return true;
 
     ctx->cart_type = ctx->rom[0x147];
@@ -262,6 +273,7 @@ bool gb_context_power_cycle(GBContext* ctx) {
     std::memset(ctx->hram, 0, GB_HRAM_SIZE);
     std::memset(ctx->io, 0, GB_IO_SIZE);
     ppu_init(ctx->ppu);
+    start_console_mode(ctx);
     gb_context_reset(ctx, true);
     for (int i = 0; i < 10; ++i) *clock_byte(ctx, i) = clock[i];
     ctx->rtc_cycle_accumulator = clock_accumulator;

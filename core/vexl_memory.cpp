@@ -98,7 +98,7 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
     }
     if ((index >= 0x40 && index <= 0x4B) || (index >= 0x68 && index <= 0x6B)) {
         if (ctx->ppu) {
-            gb_sync_ppu_inline(ctx);
+            ppu_catch_up(ctx);
             ppu_write_register(ctx->ppu, ctx, addr, value);
         }
         gb_events_changed(ctx);

@@ -34,6 +34,7 @@ struct Options {
     double seconds = 60.0;
     long frames = -1;
     bool until_verdict = false;
+    bool until_break = false;
     bool regs = false;
     bool bench = false;
     bool quiet = false;
@@ -50,6 +51,10 @@ struct Options {
 };
 
 Verdict g_verdict = Verdict::None;
+// --until-break: the picture on screen when the program first ran LD B,B.
+bool g_until_break = false;
+bool g_break_seen = false;
+uint32_t g_break_picture[160 * 144];
 bool g_quiet = false;
 std::string g_serial;
 WavWriter* g_wav = nullptr;
@@ -60,6 +65,7 @@ const char* USAGE =
     "  --seconds S      emulated seconds to run (default 60)\n"
     "  --frames N       run N frames (also ends after --seconds)\n"
     "  --until-verdict  stop at the first test verdict\n"
+    "  --until-break    stop at the first LD B,B; --ppm and --hash then show the picture on screen then\n"
     "  --regs           print the CPU registers at the end\n"
     "  --bench          print emulated and wall time and the speed\n"
     "  --quiet          do not echo serial output\n"
@@ -171,6 +177,8 @@ int parse_options(int argc, char** argv, Options* o) {
             o->until_verdict = true;
         } else if (!std::strcmp(arg, "--regs")) {
             o->regs = true;
+        } else if (!std::strcmp(arg, "--until-break")) {
+            o->until_break = true;
         } else if (!std::strcmp(arg, "--bench")) {
             o->bench = true;
         } else if (!std::strcmp(arg, "--quiet")) {
@@ -285,6 +293,11 @@ void check_screen_text(const GBContext* ctx) {
 }
 
 void breakpoint(GBContext* ctx) {
+    if (g_until_break && !g_break_seen) {
+        g_break_seen = true;
+        std::memcpy(g_break_picture, gb_get_framebuffer(ctx), sizeof g_break_picture);
+        ctx->yield_requested = 1;
+    }
     if (g_verdict != Verdict::None) return;
     const uint8_t r[6] = {ctx->b, ctx->c, ctx->d, ctx->e, ctx->h, ctx->l};
     static const uint8_t FIBONACCI[6] = {3, 5, 8, 13, 21, 34};
@@ -303,6 +316,7 @@ int main(int argc, char** argv) {
     Options o;
     if (int status = parse_options(argc, argv, &o)) return status;
     g_quiet = o.quiet;
+    g_until_break = o.until_break;
 
     std::string image;
     if (!read_image(o.rom, &image)) return 2;
@@ -371,6 +385,7 @@ int main(int argc, char** argv) {
         check_result_memory(ctx);
         check_screen_text(ctx);
         if (o.until_verdict && g_verdict != Verdict::None) break;
+        if (g_break_seen) break;
         if (ctx->crashed) {
             std::fprintf(stderr, "gbrun: the program crashed (code ran from video RAM); stopping\n");
             break;
@@ -384,7 +399,7 @@ int main(int argc, char** argv) {
     if (o.regs)
         std::printf("AF=%04X BC=%04X DE=%04X HL=%04X SP=%04X PC=%04X\n", gb_af(ctx), gb_bc(ctx), gb_de(ctx),
                     gb_hl(ctx), ctx->sp, ctx->pc);
-    const uint32_t* picture = gb_get_framebuffer(ctx);
+    const uint32_t* picture = g_break_seen ? g_break_picture : gb_get_framebuffer(ctx);
     if (o.hash && picture) std::printf("hash: %08X\n", gb_frame_hash(picture));
     if (o.ppm && picture && !gb_write_ppm(o.ppm, picture)) {
         std::fprintf(stderr, "gbrun: %s: cannot write the picture\n", o.ppm);

@@ -434,7 +434,15 @@ TEST_F(PpuDmg, BackgroundSwitchBlanksBackgroundAndWindow) {
     EXPECT_EQ(ppu->window_line, 0);
 }
 
-TEST_F(PpuDmg, PictureIsShadedAtVBlank) {
+TEST_F(PpuDmg, ShadesAreColouredByPaletteZeroAndTheObjectPalettes) {
+    ppu->lcdc = 0x93;
+    draw(0);
+    // Background shade n is background palette 0's colour n; an OBP0 object
+    // takes object palette 0, an OBP1 object object palette 1.
+    EXPECT_EQ(picture(0), "BcbaBcba" + std::string("HHHHHHHH") + repeat("dcbadcba", 144));
+}
+
+TEST_F(PpuDmg, PictureIsShadedLineByLineInAFrame) {
     ppu->lcdc = 0x93;
     ctx->io[IO_IF] = 0;
     for (int d = 0; d < 70224; d += 4) ppu_tick(ppu, ctx, 4);
@@ -442,10 +450,30 @@ TEST_F(PpuDmg, PictureIsShadedAtVBlank) {
     for (int line : {0, 1, 77, 142, 143}) {
         // Row 7 of the tile is colour 3 throughout, which BGP makes shade 0.
         EXPECT_EQ(indices(line).substr(16), line % 8 == 7 ? std::string(144, '0') : repeat("32103210", 144)) << line;
-        for (int x = 0; x < 160; ++x)
-            ASSERT_EQ(ppu->framebuffer[line * 160 + x], dmg_palette[ppu->index_buffer[line * 160 + x]])
+        for (int x = 16; x < 160; ++x)
+            ASSERT_EQ(ppu->framebuffer[line * 160 + x], widen(bg_colour(ppu->index_buffer[line * 160 + x])))
                 << line << "," << x;
     }
+}
+
+TEST_F(PpuDmg, MonochromeCartridgeGetsTheStartUpShades) {
+    ppu_set_console_mode(ppu, false);
+    solid_tile(0, 3, 0);
+    solid_tile(0, 4, 1);
+    solid_tile(0, 5, 2);
+    solid_tile(0, 6, 3);
+    for (unsigned c = 0; c < 4; ++c) map(0x9800, c, 0, uint8_t(3 + c));
+    ppu->bgp = 0xE4;
+    ppu->obp0 = ppu->obp1 = 0xE4;
+    object(0, 16, 8 + 32, 4, 0x00);  // colour 1 of OBP0
+    object(1, 16, 8 + 40, 5, 0x10);  // colour 2 of OBP1
+    ppu->lcdc = 0x93;
+    draw(0);
+    const uint32_t* row = ppu->framebuffer;
+    const uint32_t expected[] = {0xFFFFFFFF, 0xFF7BFF31, 0xFF0063C6, 0xFF000000, 0xFFFF8484, 0xFF943939};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(row[i * 8 + 3], expected[i]) << "background shade " << i;
+    EXPECT_EQ(row[32 + 3], expected[4]);
+    EXPECT_EQ(row[40 + 3], expected[5]);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // interrupts, LCD on/off, the DMA engines and palette memory ports.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/ppu.h"
 #include "core/vexl.h"
 
@@ -93,7 +95,7 @@ TEST_F(PpuTiming, StatInterruptCountsPerFrameFollowTheRisingEdge) {
         {0x40, 200, 0},   // a line that never comes
         {0x28, 200, 145}, // each HBlank holds the line into the next OAM scan, drawing lowers it; line 0's OAM scan follows VBlank
         {0x08, 200, 144}, // HBlank alone: once per visible line
-        {0x20, 200, 144},
+        {0x20, 200, 145}, // lines 0-143, and line 144's though VBlank has no OAM scan
         {0x10, 200, 1},   // VBlank: once, held through the ten lines
         {0x18, 200, 144}, // VBlank follows line 143's HBlank while the line is already high
         {0x30, 200, 144}, // VBlank, then OAM scan of lines 1-143; line 0's follows VBlank while high
@@ -105,6 +107,25 @@ TEST_F(PpuTiming, StatInterruptCountsPerFrameFollowTheRisingEdge) {
         count_stat_requests(FRAME);  // settle the line's level
         EXPECT_EQ(count_stat_requests(FRAME), c.per_frame)
             << "select " << std::hex << int(c.select) << " lyc " << std::dec << int(c.lyc);
+    }
+}
+
+// A handler that moves LYC one line on at each coincidence, from line 1 to
+// line 143 and back to 1, is called on each of those lines once a frame.
+TEST_F(PpuTiming, LycChainedOneLineOnGivesOneInterruptPerLine) {
+    write(0xFF41, 0x40);
+    write(0xFF45, 1);
+    for (int frame = 0; frame < 2; ++frame) {
+        std::vector<int> lines;
+        for (uint32_t d = 0; d < FRAME; d += 4) {
+            ppu_tick(ppu, ctx, 4);
+            if (!(ctx->io[IO_IF] & 0x02)) continue;
+            ctx->io[IO_IF] &= uint8_t(~0x02);
+            lines.push_back(ppu->ly);
+            write(0xFF45, ppu->ly < 0x8F ? uint8_t(ppu->ly + 1) : 1);
+        }
+        ASSERT_EQ(lines.size(), 143u) << "frame " << frame;
+        for (int i = 0; i < 143; ++i) ASSERT_EQ(lines[i], 1 + i) << "frame " << frame;
     }
 }
 

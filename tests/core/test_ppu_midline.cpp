@@ -1,0 +1,196 @@
+// Register writes in a line's drawing period, through the memory map as the
+// CPU makes them: each takes effect from the pixel that leaves (palettes) or
+// the tile that is fetched (scroll) after it, and how long drawing takes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/ppu.h"
+#include "core/vexl.h"
+
+namespace {
+
+constexpr uint32_t LINE = 456;
+constexpr uint32_t OAM_SCAN = 80;
+// Pixel x leaves the pipeline this many dots into the drawing period, as a
+// CPU write at the end of its M-cycle sees it (no fine scroll, no stalls).
+constexpr uint32_t FIRST_PIXEL = 18;
+// A tile is fetched this many dots before its first pixel leaves.
+constexpr uint32_t FETCH_LEAD = 6;
+
+class PpuMidLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx = gb_context_create(nullptr);
+        ASSERT_NE(ctx, nullptr);
+        ppu = ctx->ppu;
+        std::memset(ctx->vram, 0, GB_VRAM_SIZE);
+        std::memset(ctx->oam, 0, GB_OAM_SIZE);
+        ppu_set_console_mode(ppu, false);
+        // Tile 1 is colour 1 throughout, tile 2 colour 2; the map alternates
+        // them by column, so a scroll of one tile swaps the pattern.
+        for (int row = 0; row < 8; ++row) {
+            ctx->vram[16 + row * 2] = 0xFF;
+            ctx->vram[32 + row * 2 + 1] = 0xFF;
+        }
+        for (int i = 0; i < 0x800; ++i) ctx->vram[0x1800 + i] = uint8_t(1 + (i & 1));
+        ctx->io[IO_KEY1] = 0;
+        ctx->cycles = ctx->ppu_cycles = 0;
+        ppu->bgp = 0xE4;
+        // From power-on (line 144) to the start of line 0.
+        advance(10 * LINE);
+        ASSERT_EQ(ppu->ly, 0);
+        ASSERT_EQ(ppu->mode, 2u);
+        ppu->lcdc = 0x93;  // tiles at 0x8000, objects on
+    }
+    void TearDown() override { gb_context_destroy(ctx); }
+
+    void advance(uint32_t dots) {
+        ctx->cycles += dots;
+        gb_sync_ppu(ctx);
+    }
+    // Runs to `dot` of line `ly` of this frame.
+    void run_to(int ly, uint32_t dot) { advance(uint32_t(ly) * LINE + dot - now()); }
+    uint32_t now() const {
+        const uint32_t line_dot = ppu->mode == 2   ? ppu->dots
+                                  : ppu->mode == 3 ? OAM_SCAN + ppu->dots
+                                  : ppu->mode == 0 ? LINE - ppu_dots_left(ppu)
+                                                   : ppu->dots;
+        return ppu->ly * LINE + line_dot;
+    }
+    std::string shades(int line) {
+        std::string out;
+        for (int x = 0; x < 160; ++x) out += char('0' + ppu->index_buffer[line * 160 + x]);
+        return out;
+    }
+
+    GBContext* ctx = nullptr;
+    GBPPU* ppu = nullptr;
+};
+
+// The column pattern (colour numbers through BGP 0xE4) with the map read
+// `shift` tiles further right.
+std::string columns(int from, int to, int shift) {
+    std::string out;
+    for (int x = from; x < to; ++x) out += char('1' + (((x / 8) + shift) & 1));
+    return out;
+}
+
+TEST_F(PpuMidLine, PaletteWriteReachesThePixelsLeavingAfterIt) {
+    struct Case { uint32_t line_dot; int first_new; };
+    const Case cases[] = {
+        {40, 0},                             // in the OAM scan: the whole line
+        {OAM_SCAN, 0},                       // as drawing starts: nothing has left
+        {OAM_SCAN + FIRST_PIXEL + 40, 40},
+        {OAM_SCAN + FIRST_PIXEL + 151, 151},
+        {OAM_SCAN + FIRST_PIXEL + 159, 159}, // the last pixel leaves in early HBlank
+        {OAM_SCAN + 250, 160},               // HBlank: from the next line
+    };
+    for (const Case& c : cases) {
+        ppu->bgp = 0xE4;
+        const int line = ppu->ly + 2;
+        run_to(line, c.line_dot);
+        gb_write8(ctx, 0xFF47, 0x1B);  // colour n -> shade 3 - n
+        run_to(line + 2, 0);
+        std::string inverted = columns(0, 160, 0);
+        for (char& shade : inverted) shade = char('0' + 3 - (shade - '0'));
+        EXPECT_EQ(shades(line), columns(0, c.first_new, 0) + inverted.substr(c.first_new))
+            << "write at dot " << c.line_dot;
+        EXPECT_EQ(shades(line + 1), inverted) << "the next line is all new";
+    }
+}
+
+TEST_F(PpuMidLine, ScrollWriteReachesTheTilesFetchedAfterIt) {
+    struct Case { uint32_t mode3_dot; int first_new; };
+    const Case cases[] = {
+        {0, 0},
+        {FIRST_PIXEL + 40 - FETCH_LEAD, 40},      // just as the tile at 40 is fetched
+        {FIRST_PIXEL + 40 - FETCH_LEAD + 1, 48},  // just after: the next tile
+        {FIRST_PIXEL + 152 - FETCH_LEAD + 1, 160},
+    };
+    for (const Case& c : cases) {
+        ppu->scx = 0;
+        const int line = ppu->ly + 2;
+        run_to(line, OAM_SCAN + c.mode3_dot);
+        gb_write8(ctx, 0xFF43, 8);
+        run_to(line + 1, 0);
+        EXPECT_EQ(shades(line), columns(0, c.first_new, 0) + columns(c.first_new, 160, 1))
+            << "write at drawing dot " << c.mode3_dot;
+    }
+}
+
+TEST_F(PpuMidLine, DrawingLastsLongerForFineScrollWindowAndObjects) {
+    struct Case { const char* what; uint8_t scx; uint8_t lcdc; int object_x; uint32_t extra; };
+    const Case cases[] = {
+        {"plain", 0, 0x93, -1, 0},
+        {"fine scroll 3", 3, 0x93, -1, 3},
+        {"window from pixel 0", 0, 0xB3, -1, 6},
+        {"object on a tile's first pixel", 0, 0x93, 8, 11},
+        {"object five pixels into a tile", 0, 0x93, 13, 6},
+        {"object off the left edge", 0, 0x93, 0, 11},
+        {"objects switched off", 0, 0x91, 8, 0},
+    };
+    for (const Case& c : cases) {
+        std::memset(ctx->oam, 0, GB_OAM_SIZE);
+        if (c.object_x >= 0) {
+            ctx->oam[0] = uint8_t(16 + ppu->ly + 2);
+            ctx->oam[1] = uint8_t(c.object_x);
+        }
+        ppu->scx = c.scx;
+        ppu->lcdc = c.lcdc;
+        ppu->wx = 7;
+        ppu->wy = 0;
+        const int line = ppu->ly + 2;
+        const uint32_t hblank = OAM_SCAN + 172 + c.extra;
+        run_to(line, hblank - 1);
+        EXPECT_EQ(ppu->mode, 3u) << c.what;
+        advance(1);
+        EXPECT_EQ(ppu->mode, 0u) << c.what;
+        EXPECT_EQ(gb_read8(ctx, 0xFF41) & 3, 0) << c.what;
+    }
+}
+
+// A line drawn in pieces is the line drawn whole when the writes change
+// nothing: background, window, objects and both console modes.
+TEST_F(PpuMidLine, LineDrawnInPiecesEqualsTheLineDrawnWhole) {
+    for (bool colour : {false, true}) {
+        ppu_set_console_mode(ppu, colour);
+        uint32_t seed = 12345;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, uint8_t(seed >> 16); };
+        for (uint32_t i = 0; i < GB_VRAM_SIZE; ++i) ctx->vram[i] = next();
+        for (uint32_t i = 0; i < 0x800; ++i) ctx->vram[0x2000 + 0x1800 + i] &= 0xEF;  // bank bit kept, no gaps
+        for (uint32_t i = 0; i < GB_OAM_SIZE; ++i) ctx->oam[i] = next();
+        for (int i = 0; i < 64; ++i) ppu->obj_palette[i] = ppu->bg_palette[i] = next();
+        ppu->scx = 5;
+        ppu->scy = 9;
+        ppu->wx = 60;
+        ppu->wy = 30;
+        ppu->bgp = 0xD2;
+        ppu->obp0 = 0x1E;
+        ppu->obp1 = 0x93;
+        ppu->lcdc = 0xF7;
+        auto frame = [&](bool pieces) {
+            while (ppu->ly != 0 || ppu->mode != 2) advance(4);
+            for (int line = 0; line < 144; ++line) {
+                if (pieces) {
+                    for (uint32_t d : {30u, 70u, 140u}) {
+                        run_to(line, OAM_SCAN + d);
+                        gb_write8(ctx, 0xFF47, ppu->bgp);
+                    }
+                }
+                run_to(line + 1, 0);
+            }
+            return std::vector<uint32_t>(ppu->framebuffer, ppu->framebuffer + 160 * 144);
+        };
+        const std::vector<uint32_t> whole = frame(false);
+        const std::vector<uint32_t> pieces = frame(true);
+        for (int line = 0; line < 144; ++line)
+            ASSERT_TRUE(std::equal(whole.begin() + line * 160, whole.begin() + line * 160 + 160,
+                                   pieces.begin() + line * 160))
+                << (colour ? "colour" : "monochrome") << " line " << line;
+    }
+}
+
+}  // namespace
