@@ -1,6 +1,8 @@
-// The "Controller Settings" window: the extra item buttons and their item
-// choosers, the keyboard and gamepad binding tables with the "Rebind" modal,
-// the stick dead zone, "Save Bindings" and "Reset Defaults".
+// The "Controller Settings" window: on its Buttons tab the extra item
+// buttons and their item choosers, the keyboard and gamepad binding tables
+// and the stick dead zone; on its Hotkeys tab every hotkey with its key; the
+// "Rebind" modal, what the last rebinding moved, "Save Bindings" and "Reset
+// Defaults".
 #include <SDL.h>
 #include <imgui.h>
 
@@ -9,6 +11,7 @@
 
 #include "gui/controller_settings/extra_item_choices.h"
 #include "gui/controller_settings/rebind.h"
+#include "gui/menu_gui.h"
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
 
@@ -21,8 +24,15 @@ struct SaveResult {
 };
 SaveResult g_saved;
 constexpr double SAVE_RESULT_SECONDS = 5.0;
+// The Hotkeys tab is to be brought forward on the next frame.
+bool g_select_hotkeys = false;
 
 }  // namespace
+
+void menu_gui_controller_show_hotkeys() {
+    g_menu.show_controller = 1;
+    g_select_hotkeys = true;
+}
 
 void menu_gui_controller_save_bindings() {
     g_saved.ok = menu_gui_settings_write(menu_gui_settings_path());
@@ -58,12 +68,17 @@ void hint(const char* text) {
 }
 
 void draw_rebind_modal() {
-    if (g_rebind_btn >= 0 && !ImGui::IsPopupOpen("Rebind")) ImGui::OpenPopup("Rebind");
+    if (menu_gui_rebind_waiting() && !ImGui::IsPopupOpen("Rebind")) ImGui::OpenPopup("Rebind");
     if (!ImGui::BeginPopupModal("Rebind", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize))
         return;
-    const bool valid = g_rebind_btn >= 0 && g_rebind_btn < MENU_GB_BUTTONS;
-    if (valid && !g_rebind_cancel_requested) {
+    const bool button = g_rebind_btn >= 0 && g_rebind_btn < MENU_GB_BUTTONS;
+    const bool hotkey = g_rebind_hotkey >= 0 && g_rebind_hotkey < HOTKEY_COUNT;
+    if (button && !g_rebind_cancel_requested) {
         ImGui::Text("Press a %s for \"%s\"...", g_rebind_is_pad ? "button/axis" : "key", gb_btn_names[g_rebind_btn]);
+        ImGui::TextUnformatted("(ESC to cancel, Delete to clear)");
+    } else if (hotkey && !g_rebind_cancel_requested) {
+        ImGui::Text("Press a key for \"%s\"...", hotkey_names[g_rebind_hotkey]);
+        ImGui::TextUnformatted("Hold Ctrl, Shift or Alt with it to need them.");
         ImGui::TextUnformatted("(ESC to cancel, Delete to clear)");
     }
     if (controller_rebind_poll()) ImGui::CloseCurrentPopup();
@@ -134,6 +149,52 @@ void draw_gamepad_table() {
     ImGui::EndTable();
 }
 
+void draw_hotkey_table() {
+    hint("Each hotkey acts on its key wherever the focus is. Click a key to change it.");
+    if (!ImGui::BeginTable("hotkey_table", 2, ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp))
+        return;
+    ImGui::TableSetupColumn("Hotkey", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+    ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+    ImGui::TableHeadersRow();
+    for (int row = 0; row < HOTKEY_COUNT; ++row) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(hotkey_names[row]);
+        ImGui::TableNextColumn();
+        if (binding_button(hotkey_label(row), "%s##hk_%d", row)) controller_rebind_start_hotkey(row);
+    }
+    ImGui::EndTable();
+    hint("Escape always closes the windows and cancels a rebinding.");
+}
+
+void draw_buttons_tab(GBContext* ctx) {
+    ImGui::TextUnformatted("Extra Item Buttons");
+    bool enabled = g_extra_items_enabled != 0, indicators = g_extra_indicators != 0;
+    if (ImGui::Checkbox("Enable extra item buttons", &enabled)) g_extra_items_enabled = enabled;
+    if (ImGui::Checkbox("Show button indicators", &indicators)) g_extra_indicators = indicators;
+    hint("When enabled, gamepad X/Y/L/R use the item choices below.");
+    extra_owned_selector(ctx, "X item", &g_extra_x_item);
+    extra_owned_selector(ctx, "Y item", &g_extra_y_item);
+    extra_owned_selector(ctx, "L item", &g_extra_l_item);
+    extra_owned_selector(ctx, "R item", &g_extra_r_item);
+    hint("Only owned, supported items are listed. Choices save automatically.");
+
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::TextUnformatted("Keyboard Bindings");
+    ImGui::Separator();
+    draw_keyboard_table();
+
+    ImGui::Spacing();
+    ImGui::TextUnformatted("Gamepad Bindings");
+    ImGui::Separator();
+    draw_gamepad_table();
+
+    ImGui::Spacing();
+    ImGui::SliderFloat("Stick Deadzone", &g_deadzone, 0.05f, 0.90f, "%.2f");
+}
+
 }  // namespace
 
 void extra_owned_selector(GBContext* ctx, const char* label, int32_t* item) {
@@ -160,32 +221,22 @@ void menu_gui_draw_controller(GBContext* ctx) {
         if (!open) g_menu.show_controller = 0;
         return;
     }
-    if (g_rebind_btn >= 0 || ImGui::IsPopupOpen("Rebind")) draw_rebind_modal();
+    if (menu_gui_rebind_waiting() || ImGui::IsPopupOpen("Rebind")) draw_rebind_modal();
 
-    ImGui::TextUnformatted("Extra Item Buttons");
-    bool enabled = g_extra_items_enabled != 0, indicators = g_extra_indicators != 0;
-    if (ImGui::Checkbox("Enable extra item buttons", &enabled)) g_extra_items_enabled = enabled;
-    if (ImGui::Checkbox("Show button indicators", &indicators)) g_extra_indicators = indicators;
-    hint("When enabled, gamepad X/Y/L/R use the item choices below.");
-    extra_owned_selector(ctx, "X item", &g_extra_x_item);
-    extra_owned_selector(ctx, "Y item", &g_extra_y_item);
-    extra_owned_selector(ctx, "L item", &g_extra_l_item);
-    extra_owned_selector(ctx, "R item", &g_extra_r_item);
-    hint("Only owned, supported items are listed. Choices save automatically.");
-
-    ImGui::Spacing();
-    ImGui::Separator();
-    ImGui::TextUnformatted("Keyboard Bindings");
-    ImGui::Separator();
-    draw_keyboard_table();
-
-    ImGui::Spacing();
-    ImGui::TextUnformatted("Gamepad Bindings");
-    ImGui::Separator();
-    draw_gamepad_table();
-
-    ImGui::Spacing();
-    ImGui::SliderFloat("Stick Deadzone", &g_deadzone, 0.05f, 0.90f, "%.2f");
+    if (ImGui::BeginTabBar("controller_tabs")) {
+        if (ImGui::BeginTabItem("Buttons")) {
+            draw_buttons_tab(ctx);
+            ImGui::EndTabItem();
+        }
+        const ImGuiTabItemFlags select = g_select_hotkeys ? ImGuiTabItemFlags_SetSelected : 0;
+        g_select_hotkeys = false;
+        if (ImGui::BeginTabItem("Hotkeys", nullptr, select)) {
+            draw_hotkey_table();
+            ImGui::EndTabItem();
+        }
+        ImGui::EndTabBar();
+    }
+    if (g_rebind_note[0]) ImGui::TextColored(ImVec4(0.95f, 0.75f, 0.3f, 1.0f), "%s", g_rebind_note);
     ImGui::Spacing();
     ImGui::Separator();
     if (ImGui::Button("Save Bindings")) menu_gui_controller_save_bindings();

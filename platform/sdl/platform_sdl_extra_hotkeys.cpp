@@ -45,14 +45,12 @@ void set_rewinding(bool rewinding) {
 
 }  // namespace
 
-void platform_extra_hotkey(SDL_Scancode key, bool down, GBContext* ctx) {
-    if (key == HOTKEY_REWIND) {
+void platform_hold_hotkey(int hotkey, bool down) {
+    if (hotkey == HOTKEY_REWIND) {
         g_rewind_held = down;
-    } else if (key == HOTKEY_FAST_FORWARD) {
+    } else if (hotkey == HOTKEY_FAST_FORWARD) {
         g_fast_forward_held = down;
         follow_held_speed();
-    } else if (key == HOTKEY_SCREENSHOT && down) {
-        platform_save_screenshot(ctx);
     }
 }
 

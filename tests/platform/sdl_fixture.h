@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/vexl.h"
+#include "gui/menu_gui.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
 #include "platform/sdl/platform_sdl_internal.h"
