@@ -13,6 +13,7 @@
 #include "platform/rewind/rewind_recorder.h"
 #include "platform/screenshot/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -59,6 +60,7 @@ void platform_save_screenshot(GBContext* ctx) {
     // Beside the executable, like every side file: the directory alone is
     // the side-file path of an empty name.
     char dir[sizeof g_save_dir], path[sizeof g_save_dir + 32];
+    errno = 0;
     if (picture && gb_platform_side_file_path(dir, sizeof dir, "") &&
         screenshot_save(dir, picture, path, sizeof path)) {
         std::fprintf(stderr, "[SHOT] Screenshot saved to %s\n", path);
@@ -67,8 +69,11 @@ void platform_save_screenshot(GBContext* ctx) {
         std::snprintf(note, sizeof note, "Screenshot saved: %s", name ? name + 1 : path);
         gb_platform_notify(note);
     } else {
-        std::fprintf(stderr, "[SHOT] Could not save a screenshot.\n");
-        gb_platform_notify("Could not save a screenshot.");
+        char note[160];
+        const char* reason = !picture ? "no game is running" : errno ? std::strerror(errno) : "the path is too long";
+        std::snprintf(note, sizeof note, "Could not save a screenshot: %s.", reason);
+        std::fprintf(stderr, "[SHOT] %s\n", note);
+        gb_platform_notify(note);
     }
 }
 
