@@ -149,8 +149,14 @@ void draw_gamepad_table() {
     ImGui::EndTable();
 }
 
+// What the last rebinding moved, at the top of either tab, where it is seen.
+void draw_rebind_note() {
+    if (g_rebind_note[0]) ImGui::TextColored(ImVec4(0.95f, 0.75f, 0.3f, 1.0f), "%s", g_rebind_note);
+}
+
 void draw_hotkey_table() {
-    hint("Each hotkey acts on its key wherever the focus is. Click a key to change it.");
+    draw_rebind_note();
+    hint("Click a key, then press the new one.");
     if (!ImGui::BeginTable("hotkey_table", 2, ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp))
         return;
     ImGui::TableSetupColumn("Hotkey", ImGuiTableColumnFlags_WidthStretch, 1.0f);
@@ -169,6 +175,7 @@ void draw_hotkey_table() {
 }
 
 void draw_buttons_tab(GBContext* ctx) {
+    draw_rebind_note();
     ImGui::TextUnformatted("Extra Item Buttons");
     bool enabled = g_extra_items_enabled != 0, indicators = g_extra_indicators != 0;
     if (ImGui::Checkbox("Enable extra item buttons", &enabled)) g_extra_items_enabled = enabled;
@@ -236,7 +243,6 @@ void menu_gui_draw_controller(GBContext* ctx) {
         }
         ImGui::EndTabBar();
     }
-    if (g_rebind_note[0]) ImGui::TextColored(ImVec4(0.95f, 0.75f, 0.3f, 1.0f), "%s", g_rebind_note);
     ImGui::Spacing();
     ImGui::Separator();
     if (ImGui::Button("Save Bindings")) menu_gui_controller_save_bindings();
