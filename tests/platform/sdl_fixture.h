@@ -41,6 +41,28 @@ inline std::string read_side_file(const char* name) {
     return text;
 }
 
+// A key going down or up as SDL delivers it to the window, with the
+// modifiers held.
+inline void push_key_event(int key, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(g_window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = SDL_Scancode(key);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(key));
+    e.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+inline void push_window_event(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(g_window);
+    e.window.event = event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
 // A context with just the I/O registers the front end touches.
 struct Machine {
     GBContext ctx{};

@@ -46,15 +46,7 @@ protected:
         fs::remove_all(dir);
     }
 
-    void key_event(SDL_Scancode key, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = SDL_GetWindowID(g_window);
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = key;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
+    void key_event(SDL_Scancode key, bool down) { push_key_event(key, down); }
     static SDL_Scancode key_of(Hotkey hotkey) { return SDL_Scancode(g_hotkeys[hotkey].key); }
     void hold(Hotkey hotkey) { key_event(key_of(hotkey), true); }
     void release(Hotkey hotkey) { key_event(key_of(hotkey), false); }

@@ -42,30 +42,13 @@ protected:
         fs::remove_all(dir);
     }
 
-    void key_event(int key, bool down, Uint16 mod = KMOD_NONE) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = SDL_GetWindowID(g_window);
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = SDL_Scancode(key);
-        e.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(key));
-        e.key.keysym.mod = mod;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
     void press(int key, Uint16 mod = KMOD_NONE) {
-        key_event(key, true, mod);
-        key_event(key, false, mod);
+        push_key_event(key, true, mod);
+        push_key_event(key, false, mod);
     }
     void press(Hotkey hotkey) {
         const HotkeyBind bind = g_hotkeys[hotkey];
         press(bind.key, bind.mods & HOTKEY_MOD_CTRL ? KMOD_LCTRL : KMOD_NONE);
-    }
-    void window_event(Uint8 event) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = SDL_GetWindowID(g_window);
-        e.window.event = event;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
 
     uint32_t picture() { return gb_frame_hash(gb_get_framebuffer(machine.ctx)); }
@@ -115,21 +98,21 @@ TEST_F(PauseAndHotkeys, PauseStopsFramesAndFrameAdvanceRunsExactlyOne) {
 }
 
 TEST_F(PauseAndHotkeys, FocusLossPausesOnlyWithTheSettingAndFocusResumes) {
-    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     turns(1);
     EXPECT_FALSE(gb_platform_paused()) << "off by default";
-    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
     g_pause_on_focus_loss = 1;
-    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     turns(1);
     EXPECT_TRUE(gb_platform_paused());
-    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
     turns(1);
     EXPECT_FALSE(gb_platform_paused());
     // Paused by hand, the game stays paused when the focus comes back.
     press(HOTKEY_PAUSE);
-    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
-    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
     turns(1);
     EXPECT_TRUE(gb_platform_paused());
 }
@@ -140,7 +123,7 @@ TEST_F(PauseAndHotkeys, TheKeyARebindingWaitsForIsTakenAndDoesNothingElse) {
     controller_rebind_start(4, 1, false);  // A, second key
     const std::string slot = dir + "/savestate-slot01.bin";
     const int f5 = g_hotkeys[HOTKEY_SAVE_STATE].key;
-    key_event(f5, true);
+    push_key_event(f5, true);
     set_key(f5, true);
     turns(1);
     EXPECT_FALSE(fs::exists(slot)) << "F5 did not save while it was being bound";
@@ -150,7 +133,7 @@ TEST_F(PauseAndHotkeys, TheKeyARebindingWaitsForIsTakenAndDoesNothingElse) {
     EXPECT_STREQ(g_rebind_note, "F5 was on Save State: moved to A.");
     turns(1);
     EXPECT_EQ(gb_platform_get_joypad() & 0x01, 0x01) << "the held key does not press A until released";
-    key_event(f5, false);
+    push_key_event(f5, false);
     set_key(f5, false);
     turns(1);
     set_key(f5, true);
@@ -161,7 +144,7 @@ TEST_F(PauseAndHotkeys, TheKeyARebindingWaitsForIsTakenAndDoesNothingElse) {
     // The same for the menu key while a hotkey waits.
     controller_rebind_start_hotkey(HOTKEY_PAUSE);
     const int f1 = g_hotkeys[HOTKEY_MENU].key;
-    key_event(f1, true);
+    push_key_event(f1, true);
     set_key(f1, true);
     turns(1);
     EXPECT_EQ(menu_gui_bar_visible(), 0) << "F1 did not open the menu while it was being bound";
