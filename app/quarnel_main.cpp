@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     gb_platform_set_title(GAME_TITLE);
 
     for (;;) {
-        if (!gb_platform_rewind_frame(ctx)) gb_run_frame(ctx);
+        if (!gb_platform_pause_frame(ctx) && !gb_platform_rewind_frame(ctx)) gb_run_frame(ctx);
         if (!gb_platform_poll_events(ctx)) break;
         if (!ctx->frame_done) continue;
         if (const uint32_t* picture = gb_platform_run_ahead(ctx)) gb_platform_render_frame(picture);

@@ -20,31 +20,12 @@
 
 #include <cstdint>
 
+#include "gui/settings/bindings.h"
 #include "platform/extra_items/extra_item_settings.h"
 
 struct GBContext;
 
-// One Game Boy button's keyboard binding: two SDL scancodes, -1 = none.
-// Readers treat any value outside 0..511 as unbound.
-struct MenuKeyBind {
-    int32_t key[2];
-};
-static_assert(sizeof(MenuKeyBind) == 8);
-
-// One Game Boy button's controller binding: two SDL game-controller buttons
-// (0..20, -1 = none), a game-controller axis (0..5, -1 = none) and the side of
-// that axis (+1 positive, -1 negative, 0 without an axis). Readers treat a
-// button outside 0..20 or an axis outside 0..5 as unbound.
-struct MenuPadBind {
-    int32_t button[2];
-    int32_t axis;
-    int32_t axis_dir;
-};
-static_assert(sizeof(MenuPadBind) == 16);
-
-// Game Boy buttons in binding order: Up, Down, Left, Right, A, B, Select, Start.
-constexpr int MENU_GB_BUTTONS = 8;
-extern const char* const gb_btn_names[MENU_GB_BUTTONS];
+// The binding types (game buttons, controller, hotkeys): gui/settings/bindings.h.
 
 // --- Lifecycle and drawing (ImGui side) -------------------------------------
 
@@ -117,8 +98,17 @@ int menu_gui_save_state_requested();
 int menu_gui_load_state_requested();
 void menu_gui_clear_save_state_request();
 void menu_gui_clear_load_state_request();
-int menu_gui_reset_requested();      // File > Reset was chosen
+int menu_gui_reset_requested();      // File > Reset confirmed (or not asked)
 void menu_gui_clear_reset_request();
+// File > Reset or its hotkey: asks first unless "Don't ask again" was ticked.
+void menu_gui_ask_reset();
+// The quit hotkey: as File > Quit.
+void menu_gui_request_quit();
+
+// --- Pause ------------------------------------------------------------------
+
+// Config > Pause When Inactive, persisted as "pause_on_focus_loss"; off by default.
+int menu_gui_pause_on_focus_loss();
 
 // --- Rewind, held fast-forward and screenshots ------------------------------
 
@@ -140,6 +130,10 @@ void menu_gui_clear_screenshot_request();
 // --- Input ------------------------------------------------------------------
 
 const MenuKeyBind* menu_gui_get_key_binds();  // MENU_GB_BUTTONS entries
+const HotkeyBind* menu_gui_get_hotkeys();     // HOTKEY_COUNT entries
+// A rebinding in Controller Settings waits for a key or button: the input
+// it takes must do nothing else meanwhile.
+int menu_gui_rebind_waiting();
 const MenuPadBind* menu_gui_get_pad_binds();  // MENU_GB_BUTTONS entries
 float menu_gui_get_deadzone();                // fraction of the axis range
 

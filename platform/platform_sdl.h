@@ -24,6 +24,7 @@ int gb_platform_init(int scale);
 const char* gb_platform_init_error();
 // Hands the front end's battery-RAM, clock and audio-sample callbacks to `ctx`.
 void gb_platform_register_context(GBContext* ctx);
+// The window's title; " - Paused" is added while the game is paused.
 void gb_platform_set_title(const char* title);
 // Directory for side files; null or empty restores the executable's directory.
 void gb_platform_set_save_dir(const char* dir);
@@ -86,6 +87,17 @@ uint32_t gb_platform_vsync();
 // does not run it. A loaded save state or a new machine clears the history.
 bool gb_platform_rewind_frame(GBContext* ctx);
 void gb_platform_rewind_clear();
+
+// Pause (platform_sdl_pause.cpp), called at the start of every main-loop
+// turn before rewinding: true while paused, with the frame marked done so
+// the loop presents the same picture with the GUI without running the
+// machine; false for the one frame a frame advance asks for.
+bool gb_platform_pause_frame(GBContext* ctx);
+bool gb_platform_paused();
+void gb_platform_set_paused(bool paused);
+void gb_platform_toggle_pause();
+// Paused: runs one frame and holds again. Running: pauses.
+void gb_platform_frame_advance();
 
 // --- Scripted input and frame dumps -----------------------------------------------
 

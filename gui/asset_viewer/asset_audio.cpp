@@ -3,6 +3,7 @@
 
 #include "audio/wav_writer.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -13,6 +14,7 @@ int g_wave_pos = 0;
 int g_wave_filled = 0;  // frames of the history that hold sound, up to its size
 
 WavWriter* g_wav_file = nullptr;
+int g_wav_error = 0;
 
 double seconds(uint32_t frames) { return double(frames) / RECORDING_RATE; }
 
@@ -33,7 +35,10 @@ void asset_viewer_push_audio(int16_t left, int16_t right) {
     if (!g_wav_file) return;
     bool ok = wav_writer_add(g_wav_file, left, right);
     if (ok && wav_writer_frames(g_wav_file) % RECORDING_RATE == 0) ok = wav_writer_sync(g_wav_file);
-    if (!ok) end_recording(" (write failed)");
+    if (!ok) {
+        g_wav_error = errno;
+        end_recording(" (write failed)");
+    }
 }
 
 void asset_audio_history(int i, int16_t* left, int16_t* right) {
@@ -52,8 +57,20 @@ std::string asset_audio_heading(int frames) {
     return text;
 }
 
+std::string asset_recording_name(std::time_t now, const std::function<bool(const std::string&)>& taken) {
+    std::tm local{};
+    char stamp[32] = "00000000-000000";
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = std::string("recording-") + stamp + ".wav";
+    for (int n = 2; taken(name) && n < 1000; ++n) name = std::string("recording-") + stamp + "-" + std::to_string(n) + ".wav";
+    return name;
+}
+
+int asset_recording_error() { return g_wav_error; }
+
 bool asset_recording_start(const char* path) {
     if (g_wav_file) return true;
+    g_wav_error = 0;
     g_wav_file = wav_writer_open(path, RECORDING_RATE);
     if (!g_wav_file) return false;
     std::fprintf(stderr, "[ASSET] Recording started: %s\n", path);

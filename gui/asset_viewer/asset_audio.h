@@ -1,11 +1,14 @@
 // The asset viewer's sound capture: the last AUDIO_HISTORY_FRAMES output
-// frames for the plots, and the recording of "recording.wav". Fed by the
+// frames for the plots, and the WAV recordings ("recording-YYYYMMDD-HHMMSS.wav").
+// Fed by the
 // audio output path's tap with every frame sent towards the speakers (after
 // volume and mute; nothing while the game runs above 100 %). Plain code on
 // the main thread; the Audio tab draws from it.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
 
 constexpr int AUDIO_HISTORY_FRAMES = 2048;
@@ -26,6 +29,11 @@ int asset_audio_history_frames();
 // "Audio Waveform (last 46 ms)", or "Audio Waveform (no sound yet)".
 std::string asset_audio_heading(int frames);
 
+// The name of a recording started at local time `now`:
+// "recording-YYYYMMDD-HHMMSS.wav", or with "-2", "-3", ... before ".wav"
+// while `taken` says the name is in use, so no recording replaces another.
+std::string asset_recording_name(std::time_t now, const std::function<bool(const std::string&)>& taken);
+
 // Opens `path` (replacing it) and starts recording. False, with nothing
 // logged and no recording, when the file cannot be created.
 bool asset_recording_start(const char* path);
@@ -33,5 +41,8 @@ bool asset_recording_start(const char* path);
 // idle.
 void asset_recording_stop();
 bool asset_recording_active();
+// The system's reason (an errno value) a write ended the last recording; 0
+// when none did.
+int asset_recording_error();
 // Frames written since the recording started.
 uint32_t asset_recording_frames();

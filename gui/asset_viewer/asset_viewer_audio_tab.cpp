@@ -2,9 +2,13 @@
 // buttons of the WAV recording.
 #include <imgui.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 #include "gui/asset_viewer/asset_audio.h"
@@ -28,8 +32,17 @@ void plot(const char* title, const char* id, const float* values) {
     ImGui::PlotLines(id, values, AUDIO_HISTORY_FRAMES, 0, nullptr, -1.0f, 1.0f, size);
 }
 
+// Whether a file of that name is in the side-file folder already.
+bool recording_taken(const std::string& name) {
+    char path[sizeof g_recording_path];
+    asset_export_path(path, sizeof path, name.c_str());
+    struct stat st;
+    return path[0] && ::stat(path, &st) == 0;
+}
+
 void start_recording() {
-    asset_export_path(g_recording_path, sizeof g_recording_path, "recording.wav");
+    const std::string name = asset_recording_name(std::time(nullptr), recording_taken);
+    asset_export_path(g_recording_path, sizeof g_recording_path, name.c_str());
     errno = 0;
     if (!asset_recording_start(g_recording_path)) {
         const std::string result = asset_export_result(g_recording_path, false, errno);
@@ -67,8 +80,9 @@ void asset_viewer_draw_audio_tab() {
     ImGui::Separator();
     // A write that failed has ended the recording since the last frame.
     if (g_recording_seen && !asset_recording_active()) {
-        asset_viewer_report(AssetTab::audio, std::string("Recording to ") + g_recording_path +
-                                                 " stopped: the file could not be written",
+        const int error = asset_recording_error();
+        asset_viewer_report(AssetTab::audio, std::string("Recording to ") + g_recording_path + " stopped: " +
+                                                 (error ? std::strerror(error) : "the file could not be written"),
                             true);
         g_recording_seen = false;
     }

@@ -1,6 +1,8 @@
-// The "Controller Settings" window: the extra item buttons and their item
-// choosers, the keyboard and gamepad binding tables with the "Rebind" modal,
-// the stick dead zone, "Save Bindings" and "Reset Defaults".
+// The "Controller Settings" window: on its Buttons tab the extra item
+// buttons and their item choosers, the keyboard and gamepad binding tables
+// and the stick dead zone; on its Hotkeys tab every hotkey with its key; the
+// "Rebind" modal, what the last rebinding moved, "Save Bindings" and "Reset
+// Defaults".
 #include <SDL.h>
 #include <imgui.h>
 
@@ -9,6 +11,7 @@
 
 #include "gui/controller_settings/extra_item_choices.h"
 #include "gui/controller_settings/rebind.h"
+#include "gui/menu_gui.h"
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
 
@@ -21,8 +24,15 @@ struct SaveResult {
 };
 SaveResult g_saved;
 constexpr double SAVE_RESULT_SECONDS = 5.0;
+// The Hotkeys tab is to be brought forward on the next frame.
+bool g_select_hotkeys = false;
 
 }  // namespace
+
+void menu_gui_controller_show_hotkeys() {
+    g_menu.show_controller = 1;
+    g_select_hotkeys = true;
+}
 
 void menu_gui_controller_save_bindings() {
     g_saved.ok = menu_gui_settings_write(menu_gui_settings_path());
@@ -58,12 +68,17 @@ void hint(const char* text) {
 }
 
 void draw_rebind_modal() {
-    if (g_rebind_btn >= 0 && !ImGui::IsPopupOpen("Rebind")) ImGui::OpenPopup("Rebind");
+    if (menu_gui_rebind_waiting() && !ImGui::IsPopupOpen("Rebind")) ImGui::OpenPopup("Rebind");
     if (!ImGui::BeginPopupModal("Rebind", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize))
         return;
-    const bool valid = g_rebind_btn >= 0 && g_rebind_btn < MENU_GB_BUTTONS;
-    if (valid && !g_rebind_cancel_requested) {
+    const bool button = g_rebind_btn >= 0 && g_rebind_btn < MENU_GB_BUTTONS;
+    const bool hotkey = g_rebind_hotkey >= 0 && g_rebind_hotkey < HOTKEY_COUNT;
+    if (button && !g_rebind_cancel_requested) {
         ImGui::Text("Press a %s for \"%s\"...", g_rebind_is_pad ? "button/axis" : "key", gb_btn_names[g_rebind_btn]);
+        ImGui::TextUnformatted("(ESC to cancel, Delete to clear)");
+    } else if (hotkey && !g_rebind_cancel_requested) {
+        ImGui::Text("Press a key for \"%s\"...", hotkey_names[g_rebind_hotkey]);
+        ImGui::TextUnformatted("Hold Ctrl, Shift or Alt with it to need them.");
         ImGui::TextUnformatted("(ESC to cancel, Delete to clear)");
     }
     if (controller_rebind_poll()) ImGui::CloseCurrentPopup();
@@ -134,34 +149,33 @@ void draw_gamepad_table() {
     ImGui::EndTable();
 }
 
-}  // namespace
-
-void extra_owned_selector(GBContext* ctx, const char* label, int32_t* item) {
-    ItemChoices choices;
-    extra_item_choices(ctx, &choices);
-    const int current = extra_item_choice_index(choices, *item);
-    const char* preview = current >= 0 ? choices.entries[current].name : UNAVAILABLE_ITEM_TEXT;
-    if (!ImGui::BeginCombo(label, preview)) return;
-    for (int i = 0; i < choices.count; ++i) {
-        const bool selected = i == current;
-        ImGui::PushID(i);
-        if (ImGui::Selectable(choices.entries[i].name, selected)) *item = choices.entries[i].id;
-        if (selected) ImGui::SetItemDefaultFocus();
-        ImGui::PopID();
-    }
-    ImGui::EndCombo();
+// What the last rebinding moved, at the top of either tab, where it is seen.
+void draw_rebind_note() {
+    if (g_rebind_note[0]) ImGui::TextColored(ImVec4(0.95f, 0.75f, 0.3f, 1.0f), "%s", g_rebind_note);
 }
 
-void menu_gui_draw_controller(GBContext* ctx) {
-    menu_gui_first_use_window(480.0f, 460.0f);
-    bool open = true;
-    if (!ImGui::Begin("Controller Settings", &open)) {
-        ImGui::End();
-        if (!open) g_menu.show_controller = 0;
+void draw_hotkey_table() {
+    draw_rebind_note();
+    hint("Click a key, then press the new one.");
+    if (!ImGui::BeginTable("hotkey_table", 2, ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp))
         return;
+    ImGui::TableSetupColumn("Hotkey", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+    ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+    ImGui::TableHeadersRow();
+    for (int row = 0; row < HOTKEY_COUNT; ++row) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(hotkey_names[row]);
+        ImGui::TableNextColumn();
+        if (binding_button(hotkey_label(row), "%s##hk_%d", row)) controller_rebind_start_hotkey(row);
     }
-    if (g_rebind_btn >= 0 || ImGui::IsPopupOpen("Rebind")) draw_rebind_modal();
+    ImGui::EndTable();
+    hint("Escape always closes the windows and cancels a rebinding.");
+}
 
+void draw_buttons_tab(GBContext* ctx) {
+    draw_rebind_note();
     ImGui::TextUnformatted("Extra Item Buttons");
     bool enabled = g_extra_items_enabled != 0, indicators = g_extra_indicators != 0;
     if (ImGui::Checkbox("Enable extra item buttons", &enabled)) g_extra_items_enabled = enabled;
@@ -186,6 +200,50 @@ void menu_gui_draw_controller(GBContext* ctx) {
 
     ImGui::Spacing();
     ImGui::SliderFloat("Stick Deadzone", &g_deadzone, 0.05f, 0.90f, "%.2f");
+}
+
+}  // namespace
+
+void extra_owned_selector(GBContext* ctx, const char* label, int32_t* item) {
+    ItemChoices choices;
+    extra_item_choices(ctx, &choices);
+    const int current = extra_item_choice_index(choices, *item);
+    const char* preview = current >= 0 ? choices.entries[current].name : UNAVAILABLE_ITEM_TEXT;
+    if (!ImGui::BeginCombo(label, preview)) return;
+    for (int i = 0; i < choices.count; ++i) {
+        const bool selected = i == current;
+        ImGui::PushID(i);
+        if (ImGui::Selectable(choices.entries[i].name, selected)) *item = choices.entries[i].id;
+        if (selected) ImGui::SetItemDefaultFocus();
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
+void menu_gui_draw_controller(GBContext* ctx) {
+    // Tall enough at first use for every keyboard binding below the tabs.
+    menu_gui_first_use_window(480.0f, 484.0f);
+    bool open = true;
+    if (!ImGui::Begin("Controller Settings", &open)) {
+        ImGui::End();
+        if (!open) g_menu.show_controller = 0;
+        return;
+    }
+    if (menu_gui_rebind_waiting() || ImGui::IsPopupOpen("Rebind")) draw_rebind_modal();
+
+    if (ImGui::BeginTabBar("controller_tabs")) {
+        if (ImGui::BeginTabItem("Buttons")) {
+            draw_buttons_tab(ctx);
+            ImGui::EndTabItem();
+        }
+        const ImGuiTabItemFlags select = g_select_hotkeys ? ImGuiTabItemFlags_SetSelected : 0;
+        g_select_hotkeys = false;
+        if (ImGui::BeginTabItem("Hotkeys", nullptr, select)) {
+            draw_hotkey_table();
+            ImGui::EndTabItem();
+        }
+        ImGui::EndTabBar();
+    }
     ImGui::Spacing();
     ImGui::Separator();
     if (ImGui::Button("Save Bindings")) menu_gui_controller_save_bindings();

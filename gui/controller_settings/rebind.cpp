@@ -20,6 +20,10 @@ constexpr int SCANCODE_LIMIT = 512;
 constexpr int PAD_BUTTONS = 21;
 constexpr int PAD_AXES = 6;
 constexpr int HALF_TRAVEL = 16384;
+// Control, Shift, Alt and the system keys, left and right: held with a
+// hotkey's key, never its key.
+constexpr int FIRST_MODIFIER_SCANCODE = 224;
+constexpr int LAST_MODIFIER_SCANCODE = 231;
 
 const char* const PAD_BUTTON_NAMES[PAD_BUTTONS] = {
     "A/Cross", "B/Circle", "X/Square", "Y/Triangle", "Back/Share", "Guide",   "Start/Options",
@@ -27,10 +31,40 @@ const char* const PAD_BUTTON_NAMES[PAD_BUTTONS] = {
     "D-Right", "Misc1",    "Paddle1",  "Paddle2",    "Paddle3",    "Paddle4", "Touchpad"};
 const char* const AXIS_NAMES[PAD_AXES] = {"L-X", "L-Y", "R-X", "R-Y", "L-Trig", "R-Trig"};
 
-void end_rebind() { g_rebind_btn = -1; }
+void end_rebind() {
+    g_rebind_btn = -1;
+    g_rebind_hotkey = -1;
+}
+
+int32_t held_modifiers() {
+    const SDL_Keymod mod = SDL_GetModState();
+    int32_t mods = 0;
+    if (mod & KMOD_CTRL) mods |= HOTKEY_MOD_CTRL;
+    if (mod & KMOD_SHIFT) mods |= HOTKEY_MOD_SHIFT;
+    if (mod & KMOD_ALT) mods |= HOTKEY_MOD_ALT;
+    return mods;
+}
+
+// Binds `code` to what waits and says where it came from, if anywhere.
+void assign_key(int code) {
+    const bool hotkey = g_rebind_hotkey >= 0;
+    const KeyTarget target{hotkey, hotkey ? g_rebind_hotkey : g_rebind_btn, g_rebind_slot & 1};
+    const int32_t mods = hotkey ? held_modifiers() : 0;
+    char moved_from[64];
+    if (!bindings_assign_key(target, code, mods, moved_from, sizeof moved_from)) return;
+    g_rebind_note[0] = '\0';
+    if (!moved_from[0]) return;
+    char key[48];
+    key_label(code, mods, key, sizeof key);
+    std::snprintf(g_rebind_note, sizeof g_rebind_note, "%s was on %s: moved to %s.", key, moved_from,
+                  hotkey ? hotkey_names[target.index] : gb_btn_names[target.index]);
+}
 
 void clear_binding() {
-    if (!g_rebind_is_pad) {
+    if (g_rebind_hotkey >= 0) {
+        g_hotkeys[g_rebind_hotkey].key = -1;
+        g_hotkeys[g_rebind_hotkey].mods = 0;
+    } else if (!g_rebind_is_pad) {
         g_key_binds[g_rebind_btn].key[g_rebind_slot & 1] = -1;
     } else if (g_rebind_slot == 2) {
         g_pad_binds[g_rebind_btn].axis = -1;  // the direction stays
@@ -42,7 +76,8 @@ void clear_binding() {
 bool take_key(const Uint8* keys, int count) {
     for (int code = 0; code < SCANCODE_LIMIT && code < count; ++code) {
         if (code == SCANCODE_ESCAPE || code == SCANCODE_DELETE || !keys[code]) continue;
-        g_key_binds[g_rebind_btn].key[g_rebind_slot & 1] = code;
+        if (g_rebind_hotkey >= 0 && code >= FIRST_MODIFIER_SCANCODE && code <= LAST_MODIFIER_SCANCODE) continue;
+        assign_key(code);
         return true;
     }
     return false;
@@ -86,11 +121,22 @@ void controller_rebind_start(int gb_button, int slot, bool pad) {
     g_rebind_btn = gb_button;
     g_rebind_slot = slot;
     g_rebind_is_pad = pad ? 1 : 0;
+    g_rebind_hotkey = -1;
+    g_rebind_cancel_requested = 0;
+}
+
+void controller_rebind_start_hotkey(int hotkey) {
+    g_rebind_btn = -1;
+    g_rebind_slot = 0;
+    g_rebind_is_pad = 0;
+    g_rebind_hotkey = hotkey;
     g_rebind_cancel_requested = 0;
 }
 
 bool controller_rebind_poll() {
-    if (g_rebind_cancel_requested || g_rebind_btn < 0 || g_rebind_btn >= MENU_GB_BUTTONS) {
+    const bool hotkey_valid = g_rebind_hotkey >= 0 && g_rebind_hotkey < HOTKEY_COUNT;
+    const bool button_valid = g_rebind_btn >= 0 && g_rebind_btn < MENU_GB_BUTTONS;
+    if (g_rebind_cancel_requested || hotkey_valid == button_valid) {
         g_rebind_cancel_requested = 0;
         end_rebind();
         return true;
@@ -106,9 +152,27 @@ bool controller_rebind_poll() {
         end_rebind();
         return true;
     }
-    const bool taken = g_rebind_is_pad ? take_pad_input() : keys && take_key(keys, count);
+    const bool taken = g_rebind_is_pad && !hotkey_valid ? take_pad_input() : keys && take_key(keys, count);
     if (taken) end_rebind();
     return taken;
+}
+
+void key_label(int32_t key, int32_t mods, char* out, size_t size) {
+    if (!out || !size) return;
+    if (key < 0 || key >= SCANCODE_LIMIT) {
+        std::snprintf(out, size, "---");
+        return;
+    }
+    const char* name = SDL_GetScancodeName(SDL_Scancode(key));
+    std::snprintf(out, size, "%s%s%s%s", mods & HOTKEY_MOD_CTRL ? "Ctrl+" : "", mods & HOTKEY_MOD_SHIFT ? "Shift+" : "",
+                  mods & HOTKEY_MOD_ALT ? "Alt+" : "", name && name[0] ? name : "???");
+}
+
+const char* hotkey_label(int hotkey) {
+    static char labels[HOTKEY_COUNT][48];
+    if (hotkey < 0 || hotkey >= HOTKEY_COUNT) return "---";
+    key_label(g_hotkeys[hotkey].key, g_hotkeys[hotkey].mods, labels[hotkey], sizeof labels[hotkey]);
+    return labels[hotkey];
 }
 
 const char* pad_button_name(int button) {

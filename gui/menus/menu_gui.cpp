@@ -39,6 +39,8 @@ void menu_gui_draw(GBContext* ctx) {
     // windows opened from it.
     if (g_menu.show_about) menu_gui_draw_about();
     if (g_menu.show_controller) menu_gui_draw_controller(ctx);
+    if (show_hotkeys) menu_gui_draw_hotkeys();
+    menu_gui_draw_reset_question();
     asset_viewer_draw(ctx);
     if (ctx && ctx->crashed) menu_gui_draw_crash_notice();
 

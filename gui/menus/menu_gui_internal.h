@@ -24,6 +24,13 @@ void menu_gui_draw_save_slots();
 void menu_gui_draw_autosaves(GBContext* ctx);
 // The "Controller Settings" window; call while g_menu.show_controller is set.
 void menu_gui_draw_controller(GBContext* ctx);
+// Opens Controller Settings on its Hotkeys tab (Help > Hotkeys' button).
+void menu_gui_controller_show_hotkeys();
+// Help > Hotkeys, while show_hotkeys is set.
+void menu_gui_draw_hotkeys();
+// The Reset question: opened while g_reset_asked is set; "Reset" requests the
+// reset, "Don't ask again" turns the question off for good.
+void menu_gui_draw_reset_question();
 // Its "Save Bindings": writes the settings file; the window then says for a
 // few seconds which file was written, or that it could not be.
 void menu_gui_controller_save_bindings();

@@ -7,9 +7,11 @@
 
 #include "core/vexl.h"
 #include "gui/asset_viewer/asset_viewer.h"
+#include "gui/controller_settings/rebind.h"
 #include "gui/editors/ages_editor.h"
 #include "gui/editors/seasons_editor.h"
 #include "gui/games/game_rom.h"
+#include "gui/menu_gui.h"
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
@@ -40,21 +42,29 @@ void draw_file_menu() {
     if (ImGui::MenuItem("Autosaves...")) show_autosaves = 1;
     if (ImGui::MenuItem("Save Slots...")) show_save_slots = 1;
     ImGui::Text("Selected slot: %d", gb_slots_selected());
-    if (ImGui::MenuItem("Save State", "F5")) g_menu.save_state_request = 1;
-    if (ImGui::MenuItem("Load State", "F7")) g_menu.load_state_request = 1;
-    if (ImGui::MenuItem("Screenshot", "F12")) g_screenshot_request = 1;
+    if (ImGui::MenuItem("Save State", hotkey_label(HOTKEY_SAVE_STATE))) g_menu.save_state_request = 1;
+    if (ImGui::MenuItem("Load State", hotkey_label(HOTKEY_LOAD_STATE))) g_menu.load_state_request = 1;
+    if (ImGui::MenuItem("Screenshot", hotkey_label(HOTKEY_SCREENSHOT))) g_screenshot_request = 1;
     ImGui::Separator();
-    if (ImGui::MenuItem("Reset")) g_menu.reset_request = 1;
+    if (ImGui::MenuItem("Reset", hotkey_label(HOTKEY_RESET))) menu_gui_ask_reset();
     ImGui::Separator();
-    if (ImGui::MenuItem("Quit")) {
-        menu_gui_save_bindings();
-        g_menu.quit_requested = 1;
-    }
+    if (ImGui::MenuItem("Quit", hotkey_label(HOTKEY_QUIT))) menu_gui_request_quit();
     ImGui::EndMenu();
+}
+
+// Pause, frame advance and pausing on focus loss, at the top of Config.
+void draw_pause_items() {
+    if (ImGui::MenuItem("Pause", hotkey_label(HOTKEY_PAUSE), gb_platform_paused())) gb_platform_toggle_pause();
+    if (ImGui::MenuItem("Frame Advance", hotkey_label(HOTKEY_FRAME_ADVANCE))) gb_platform_frame_advance();
+    // Not fingerprinted: written when it changes.
+    if (menu_gui_toggle_item("Pause When Inactive", nullptr, &g_pause_on_focus_loss)) menu_gui_save_bindings();
+    if (menu_gui_toggle_item("Ask Before Reset", nullptr, &g_confirm_reset)) menu_gui_save_bindings();
+    ImGui::Separator();
 }
 
 void draw_config_menu() {
     if (!ImGui::BeginMenu("Config")) return;
+    draw_pause_items();
     draw_autosave_interval();
     if (ImGui::MenuItem("View Autosaves...")) show_autosaves = 1;
     menu_gui_toggle_item("Show FPS", nullptr, &g_menu.show_fps);
@@ -73,8 +83,11 @@ void draw_config_menu() {
     if (ImGui::MenuItem("Reset to Normal (100%)")) g_menu.speed_percent = 100;
     // Held keys: the item only shows the key. The rewind choice is not one
     // of the fingerprinted settings, so it is written when it changes.
-    ImGui::MenuItem("Fast-forward", "hold F4", false, false);
-    if (menu_gui_toggle_item("Rewind", "hold F3", &g_rewind_enabled)) menu_gui_save_bindings();
+    char held[64];
+    std::snprintf(held, sizeof held, "hold %s", hotkey_label(HOTKEY_FAST_FORWARD));
+    ImGui::MenuItem("Fast-forward", held, false, false);
+    std::snprintf(held, sizeof held, "hold %s", hotkey_label(HOTKEY_REWIND));
+    if (menu_gui_toggle_item("Rewind", held, &g_rewind_enabled)) menu_gui_save_bindings();
     // Neither is fingerprinted either: written when chosen.
     static const char* const RUN_AHEAD[] = {"Off", "1 frame", "2 frames"};
     if (choice_menu("Run-ahead", RUN_AHEAD, 3, &g_run_ahead_frames,
@@ -88,13 +101,14 @@ void draw_config_menu() {
     if (choice_menu("Console", CONSOLES, 2, &g_console, "Takes effect on the next reset\n(File > Reset)."))
         menu_gui_save_bindings();
     ImGui::Separator();
-    menu_gui_toggle_item("Debug Window", "F2", &g_menu.show_debug);
+    menu_gui_toggle_item("Debug Window", hotkey_label(HOTKEY_DEBUG), &g_menu.show_debug);
     ImGui::EndMenu();
 }
 
 void draw_graphics_menu() {
     if (!ImGui::BeginMenu("Graphics")) return;
-    if (ImGui::MenuItem("Fullscreen", "F11", gb_fullscreen_active() != 0)) gb_fullscreen_toggle();
+    if (ImGui::MenuItem("Fullscreen", hotkey_label(HOTKEY_FULLSCREEN), gb_fullscreen_active() != 0))
+        gb_fullscreen_toggle();
     ImGui::Separator();
 
     if (ImGui::BeginMenu("Window Scale")) {
@@ -222,6 +236,7 @@ void menu_gui_draw_main_bar(GBContext* ctx) {
     }
     if (ImGui::BeginMenu("Help")) {
         menu_gui_toggle_item("About", nullptr, &g_menu.show_about);
+        menu_gui_toggle_item("Hotkeys", nullptr, &show_hotkeys);
         ImGui::EndMenu();
     }
     if (g_menu.show_fps) draw_fps();

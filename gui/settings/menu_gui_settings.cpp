@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "gui/menu_gui.h"
+
 // SDL scancodes are USB HID keyboard usage numbers; SDL game-controller
 // buttons and axes are SDL's fixed enumerations. Both are stable across SDL2
 // releases, so the defaults are spelled as numbers and this file stays free
@@ -94,6 +96,13 @@ bool ages_ui_draft_ready = false;
 int32_t g_rebind_btn = -1;
 uint8_t g_rebind_cancel_requested = 0;
 
+int32_t g_rebind_hotkey = -1;
+char g_rebind_note[REBIND_NOTE_SIZE] = "";
+uint8_t show_hotkeys = 0;
+uint8_t g_confirm_reset = 1;
+uint8_t g_reset_asked = 0;
+uint8_t g_pause_on_focus_loss = 0;
+
 void menu_gui_settings_forget_fingerprint();  // menu_gui_settings_file.cpp
 
 bool menu_gui_valid_extra_item(int id) {
@@ -113,6 +122,12 @@ void menu_gui_reset_input_defaults() {
     g_extra_y_item = 0;
     g_extra_r_item = 0;
     g_extra_l_item = 0;
+    menu_gui_reset_hotkeys();
+}
+
+void menu_gui_reset_hotkeys() {
+    std::memcpy(g_hotkeys, DEFAULT_HOTKEYS, sizeof g_hotkeys);
+    g_rebind_note[0] = '\0';
 }
 
 void menu_gui_settings_reset_all() {
@@ -138,6 +153,11 @@ void menu_gui_settings_reset_all() {
     ages_ui_draft_ready = false;
     g_rebind_btn = -1;
     g_rebind_cancel_requested = 0;
+    g_rebind_hotkey = -1;
+    show_hotkeys = 0;
+    g_confirm_reset = 1;
+    g_reset_asked = 0;
+    g_pause_on_focus_loss = 0;
     menu_gui_settings_forget_fingerprint();
 }
 
@@ -157,7 +177,7 @@ void menu_gui_toggle_debug() { g_menu.show_debug = !g_menu.show_debug; }
 
 void menu_gui_toggle_settings() {
     // A rebind waiting for input swallows Escape: it only cancels the wait.
-    if (g_rebind_btn >= 0) {
+    if (menu_gui_rebind_waiting()) {
         g_rebind_cancel_requested = 1;
         return;
     }
@@ -170,14 +190,21 @@ void menu_gui_toggle_settings() {
     g_menu.show_debug = 0;
     g_menu.show_about = 0;
     g_menu.show_controller = 0;
+    show_hotkeys = 0;
+    g_reset_asked = 0;
 }
 
 int menu_gui_is_active() {
     return show_autosaves || show_linked_menu || show_seasons_editor || show_ages_editor ||
-           g_menu.show_debug || g_menu.show_about || g_menu.show_controller;
+           g_menu.show_debug || g_menu.show_about || g_menu.show_controller || show_hotkeys || g_reset_asked;
 }
 
 int menu_gui_quit_requested() { return g_menu.quit_requested; }
+
+void menu_gui_request_quit() {
+    menu_gui_save_bindings();
+    g_menu.quit_requested = 1;
+}
 
 // --- Display, sound and speed -----------------------------------------------
 
@@ -213,9 +240,20 @@ void menu_gui_clear_load_state_request() { g_menu.load_state_request = 0; }
 int menu_gui_reset_requested() { return g_menu.reset_request; }
 void menu_gui_clear_reset_request() { g_menu.reset_request = 0; }
 
+void menu_gui_ask_reset() {
+    if (g_confirm_reset)
+        g_reset_asked = 1;
+    else
+        g_menu.reset_request = 1;
+}
+
+int menu_gui_pause_on_focus_loss() { return g_pause_on_focus_loss; }
+
 // --- Input ------------------------------------------------------------------
 
 const MenuKeyBind* menu_gui_get_key_binds() { return g_key_binds; }
+const HotkeyBind* menu_gui_get_hotkeys() { return g_hotkeys; }
+int menu_gui_rebind_waiting() { return g_rebind_btn >= 0 || g_rebind_hotkey >= 0; }
 const MenuPadBind* menu_gui_get_pad_binds() { return g_pad_binds; }
 float menu_gui_get_deadzone() { return g_deadzone; }
 int menu_gui_extra_items_enabled() { return g_extra_items_enabled; }

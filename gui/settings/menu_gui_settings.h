@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "gui/menu_gui.h"
+#include "gui/settings/bindings.h"
+#include "platform/extra_items/extra_item_settings.h"
 
 // The main settings record, fields in their fixed order.
 struct MenuSettings {
@@ -75,6 +76,26 @@ extern bool ages_ui_draft_ready;
 // when none) and Escape's request to cancel that wait.
 extern int32_t g_rebind_btn;
 extern uint8_t g_rebind_cancel_requested;
+
+// --- Hotkeys, pause and reset ---------------------------------------------------
+
+// The hotkey waiting for a new key in Controller Settings (-1 when none).
+extern int32_t g_rebind_hotkey;
+// What the last rebinding moved ("F5 was on Save State and moved to Pause."),
+// shown in Controller Settings until the next one; "" when nothing moved.
+constexpr size_t REBIND_NOTE_SIZE = 160;
+extern char g_rebind_note[REBIND_NOTE_SIZE];
+// Help > Hotkeys.
+extern uint8_t show_hotkeys;
+// 1 until "Don't ask again" is ticked in the Reset confirmation (persisted
+// as "confirm_reset").
+extern uint8_t g_confirm_reset;
+// The Reset confirmation is waiting for an answer.
+extern uint8_t g_reset_asked;
+// Pause when the window loses focus (persisted as "pause_on_focus_loss").
+extern uint8_t g_pause_on_focus_loss;
+// Hotkeys back to their defaults (part of "Reset Defaults").
+void menu_gui_reset_hotkeys();
 
 // The text sizes Graphics > Text Size offers, in pixels; entry 0 is
 // "Automatic".

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gui/menu_gui.h"
 #include "gui/settings/menu_gui_settings.h"
 
 namespace {
@@ -95,7 +96,41 @@ bool console_line(const char* line, const char* name) {
     return p[std::strspn(p, " \t\r\n")] == '\0';
 }
 
+// "hotkey NAME KEY MODS": a hotkey by its keyword, so the table may grow;
+// files from before hotkeys were kept have none and keep the defaults.
+void apply_hotkey_line(const char* line) {
+    const char* p = after_keyword(line, "hotkey ");
+    if (!p) return;
+    p = skip_blanks(p);
+    for (int h = 0; h < HOTKEY_COUNT; ++h) {
+        const char* rest = after_keyword(p, hotkey_keywords[h]);
+        if (!rest || !is_blank(*rest)) continue;
+        int32_t v[2];
+        if (scan_ints(rest, "", v, 2) != 2) return;
+        const bool key_ok = v[0] == -1 || (v[0] >= 0 && v[0] < 512);
+        if (key_ok && v[1] >= 0 && (v[1] & ~HOTKEY_MODS) == 0) g_hotkeys[h] = HotkeyBind{v[0], v[1]};
+        return;
+    }
+}
+
+// The Reset question and pausing on focus loss; older files lack them.
+void apply_pause_and_reset_line(const char* line) {
+    int32_t v;
+    if (scan_int(line, "confirm_reset", &v) && (v == 0 || v == 1)) g_confirm_reset = static_cast<uint8_t>(v);
+    if (scan_int(line, "pause_on_focus_loss", &v) && (v == 0 || v == 1))
+        g_pause_on_focus_loss = static_cast<uint8_t>(v);
+}
+
+void write_hotkeys(FILE* f) {
+    for (int h = 0; h < HOTKEY_COUNT; ++h)
+        std::fprintf(f, "hotkey %s %d %d\n", hotkey_keywords[h], g_hotkeys[h].key, g_hotkeys[h].mods);
+    std::fprintf(f, "confirm_reset %d\n", g_confirm_reset);
+    std::fprintf(f, "pause_on_focus_loss %d\n", g_pause_on_focus_loss);
+}
+
 void apply_line(const char* line) {
+    apply_hotkey_line(line);
+    apply_pause_and_reset_line(line);
     int32_t v[5];
     float f;
 
@@ -196,6 +231,7 @@ bool write_settings(FILE* f) {
     std::fprintf(f, "text_size %d\n", g_text_size);
     std::fprintf(f, "console %s\n", g_console == MENU_CONSOLE_ADVANCE ? "gba" : "gbc");
     std::fprintf(f, "menu_opened %d\n", g_menu_opened);
+    write_hotkeys(f);
     return std::ferror(f) == 0;
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The GUI's answers to the core's upward calls: whether a window has frozen
 // the machine, and the resource caps on the game's own writes.
 #include "core/game_hooks.h"
+#include "gui/menu_gui.h"
 #include "gui/settings/menu_gui_settings.h"
 
 // The machine freezes while the Linked Game window or an item editor is

@@ -59,9 +59,14 @@ bool screenshot_save(const char* dir, const uint32_t* picture, char* path, size_
         bool ok = png_write_rgb(f, picture, PICTURE_W, PICTURE_H);
         ok = std::fflush(f) == 0 && ok;
         ok = std::fclose(f) == 0 && ok;
-        if (!ok) std::remove(path);
+        if (!ok) {
+            const int error = errno;
+            std::remove(path);
+            errno = error;
+        }
         return ok;
     }
+    if (errno == EEXIST) errno = ENFILE;  // every number is taken
     path[0] = '\0';
     return false;
 }

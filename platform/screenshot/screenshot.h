@@ -17,5 +17,5 @@ constexpr int SCREENSHOT_MAX_NUMBER = 9999;
 // `dir` (ending in a path separator; null or empty: the working directory),
 // creating it exclusively so no existing file is ever overwritten. The path
 // written goes into `path`. False when no name is free, the file cannot be
-// created or the write fails (a partial file is removed).
+// created or the write fails (a partial file is removed); errno then says why.
 bool screenshot_save(const char* dir, const uint32_t* picture, char* path, size_t path_size);

@@ -1,9 +1,9 @@
-// Hotkeys beyond the basic set, with the rewind history they drive:
-//   F3  (held) rewinds, one recorded frame per presented frame, silently;
-//   F4  (held) runs at the highest game speed the menu offers;
-//   F12 writes the game picture as a numbered PNG beside the executable.
-// None of them is a default game binding or one of Escape, F1, F2, F5, F7
-// and F11. Main thread only.
+// The held hotkeys and screenshots, with the rewind history they drive:
+//   Rewind (held, F3 by default) steps back one recorded frame per presented
+//   frame, silently;
+//   Fast-forward (held, F4) runs at the highest game speed the menu offers;
+//   Screenshot (F12) writes the game picture as a numbered PNG with the saves.
+// Main thread only.
 #pragma once
 
 #include <SDL.h>
@@ -12,14 +12,11 @@
 
 struct GBContext;
 
-constexpr SDL_Scancode HOTKEY_REWIND = SDL_SCANCODE_F3;
-constexpr SDL_Scancode HOTKEY_FAST_FORWARD = SDL_SCANCODE_F4;
-constexpr SDL_Scancode HOTKEY_SCREENSHOT = SDL_SCANCODE_F12;
 // The top of the menu's game speed range, which held fast-forward runs at.
 constexpr int FAST_FORWARD_PERCENT = 500;
 
-// A key went down (not a repeat) or up in the event loop.
-void platform_extra_hotkey(SDL_Scancode key, bool down, GBContext* ctx);
+// The key of HOTKEY_REWIND or HOTKEY_FAST_FORWARD went down or up.
+void platform_hold_hotkey(int hotkey, bool down);
 // Writes the machine's current picture and logs the path (or the failure).
 void platform_save_screenshot(GBContext* ctx);
 // Rewinding right now (the key is held and rewinding is switched on).

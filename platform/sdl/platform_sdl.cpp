@@ -324,10 +324,6 @@ void gb_platform_register_context(GBContext* ctx) {
     gb_platform_rewind_clear();
 }
 
-void gb_platform_set_title(const char* title) {
-    if (g_window && title) SDL_SetWindowTitle(g_window, title);
-}
-
 // --- Teardown -----------------------------------------------------------------------
 
 void gb_platform_shutdown() {

@@ -13,6 +13,7 @@
 #include "platform/rewind/rewind_recorder.h"
 #include "platform/screenshot/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -45,14 +46,12 @@ void set_rewinding(bool rewinding) {
 
 }  // namespace
 
-void platform_extra_hotkey(SDL_Scancode key, bool down, GBContext* ctx) {
-    if (key == HOTKEY_REWIND) {
+void platform_hold_hotkey(int hotkey, bool down) {
+    if (hotkey == HOTKEY_REWIND) {
         g_rewind_held = down;
-    } else if (key == HOTKEY_FAST_FORWARD) {
+    } else if (hotkey == HOTKEY_FAST_FORWARD) {
         g_fast_forward_held = down;
         follow_held_speed();
-    } else if (key == HOTKEY_SCREENSHOT && down) {
-        platform_save_screenshot(ctx);
     }
 }
 
@@ -61,6 +60,7 @@ void platform_save_screenshot(GBContext* ctx) {
     // Beside the executable, like every side file: the directory alone is
     // the side-file path of an empty name.
     char dir[sizeof g_save_dir], path[sizeof g_save_dir + 32];
+    errno = 0;
     if (picture && gb_platform_side_file_path(dir, sizeof dir, "") &&
         screenshot_save(dir, picture, path, sizeof path)) {
         std::fprintf(stderr, "[SHOT] Screenshot saved to %s\n", path);
@@ -69,8 +69,11 @@ void platform_save_screenshot(GBContext* ctx) {
         std::snprintf(note, sizeof note, "Screenshot saved: %s", name ? name + 1 : path);
         gb_platform_notify(note);
     } else {
-        std::fprintf(stderr, "[SHOT] Could not save a screenshot.\n");
-        gb_platform_notify("Could not save a screenshot.");
+        char note[160];
+        const char* reason = !picture ? "no game is running" : errno ? std::strerror(errno) : "the path is too long";
+        std::snprintf(note, sizeof note, "Could not save a screenshot: %s.", reason);
+        std::fprintf(stderr, "[SHOT] %s\n", note);
+        gb_platform_notify(note);
     }
 }
 

@@ -1,6 +1,6 @@
-// Events and the joypad: the GUI sees every event first, then the hotkeys,
-// window focus, quitting and controller hot-plug are handled; afterwards the
-// two active-low joypad bytes are rebuilt from the keyboard, the game
+// Events and the joypad: the GUI sees every event first, then the hotkeys
+// (the bound table of gui/settings/bindings.h), window focus, quitting and
+// controller hot-plug are handled; afterwards the two active-low joypad bytes are rebuilt from the keyboard, the game
 // controller (or a raw joystick) and the input script, and the joypad
 // interrupt is raised for a newly pressed button the game can see.
 #include "core/vexl.h"
@@ -57,20 +57,83 @@ static void discover_controller() {
     }
 }
 
-static void handle_hotkey(SDL_Scancode key, GBContext* ctx) {
-    switch (key) {
-    case SDL_SCANCODE_ESCAPE: menu_gui_toggle_settings(); break;
-    case SDL_SCANCODE_F1:
+// The hotkey modifiers held, from an event's modifier state.
+static int32_t hotkey_mods(Uint16 mod) {
+    int32_t mods = 0;
+    if (mod & KMOD_CTRL) mods |= HOTKEY_MOD_CTRL;
+    if (mod & KMOD_SHIFT) mods |= HOTKEY_MOD_SHIFT;
+    if (mod & KMOD_ALT) mods |= HOTKEY_MOD_ALT;
+    return mods;
+}
+
+// Letters, digits, punctuation, space and the keypad type into a text field;
+// a hotkey on one of them without Ctrl or Alt waits while the GUI takes text.
+static bool types_text(const HotkeyBind& hotkey) {
+    if (hotkey.mods & (HOTKEY_MOD_CTRL | HOTKEY_MOD_ALT)) return false;
+    const int key = hotkey.key;
+    return (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_SLASH) || (key >= SDL_SCANCODE_KP_DIVIDE && key <= SDL_SCANCODE_KP_PERIOD) ||
+           key == SDL_SCANCODE_NONUSBACKSLASH;
+}
+
+// Slot keys step through the manual slots, round from the last to the first.
+static void step_slot(int step) {
+    const int count = SLOT_LAST_MANUAL - SLOT_FIRST_MANUAL + 1;
+    const int slot = SLOT_FIRST_MANUAL + (gb_slots_selected() - SLOT_FIRST_MANUAL + step + count) % count;
+    gb_slots_select(slot);
+    char label[SLOT_LABEL_SIZE], text[SLOT_LABEL_SIZE + 32];
+    gb_slots_info(slot, label, sizeof label);
+    std::snprintf(text, sizeof text, "Slot %d selected: %s", slot, label);
+    gb_platform_notify(text);
+}
+
+static void run_hotkey(int hotkey, GBContext* ctx) {
+    switch (hotkey) {
+    case HOTKEY_MENU:
         menu_gui_toggle_bar();
         platform_update_menu_height();
         if (menu_gui_bar_visible()) platform_dismiss_notice(MENU_HINT);
         break;
-    case SDL_SCANCODE_F2: menu_gui_toggle_debug(); break;
-    case SDL_SCANCODE_F5: slot_save_state_impl(ctx); break;
-    case SDL_SCANCODE_F7: slot_load_state_impl(ctx); break;
-    case SDL_SCANCODE_F11: gb_fullscreen_toggle(); break;
-    default: platform_extra_hotkey(key, true, ctx); break;
+    case HOTKEY_DEBUG: menu_gui_toggle_debug(); break;
+    case HOTKEY_SAVE_STATE: slot_save_state_impl(ctx); break;
+    case HOTKEY_LOAD_STATE: slot_load_state_impl(ctx); break;
+    case HOTKEY_SLOT_PREVIOUS: step_slot(-1); break;
+    case HOTKEY_SLOT_NEXT: step_slot(+1); break;
+    case HOTKEY_REWIND:
+    case HOTKEY_FAST_FORWARD: platform_hold_hotkey(hotkey, true); break;
+    case HOTKEY_SCREENSHOT: platform_save_screenshot(ctx); break;
+    case HOTKEY_FULLSCREEN: gb_fullscreen_toggle(); break;
+    case HOTKEY_PAUSE: gb_platform_toggle_pause(); break;
+    case HOTKEY_FRAME_ADVANCE: gb_platform_frame_advance(); break;
+    case HOTKEY_RESET: menu_gui_ask_reset(); break;
+    case HOTKEY_QUIT: menu_gui_request_quit(); break;
+    default: break;
     }
+}
+
+// A key went down (not a repeat). Escape is fixed; every other command is
+// the hotkey table's. While a rebinding waits, the key is its new binding
+// and does nothing else.
+static void key_down(const SDL_Keysym& key, GBContext* ctx) {
+    if (key.scancode == ESCAPE_SCANCODE) {
+        menu_gui_toggle_settings();
+        return;
+    }
+    if (menu_gui_rebind_waiting()) return;
+    const bool typing = imgui_backend_active() && ImGui::GetIO().WantTextInput;
+    const int32_t mods = hotkey_mods(key.mod);
+    const HotkeyBind* hotkeys = menu_gui_get_hotkeys();
+    for (int h = 0; h < HOTKEY_COUNT; ++h) {
+        if (hotkeys[h].key != key.scancode || hotkeys[h].mods != mods) continue;
+        if (typing && types_text(hotkeys[h])) continue;
+        run_hotkey(h, ctx);
+    }
+}
+
+// A held hotkey ends when its key comes up, whatever is held with it.
+static void key_up(const SDL_Keysym& key) {
+    const HotkeyBind* hotkeys = menu_gui_get_hotkeys();
+    for (int h : {HOTKEY_REWIND, HOTKEY_FAST_FORWARD})
+        if (hotkeys[h].key == key.scancode) platform_hold_hotkey(h, false);
 }
 
 // Handles one event after the GUI has seen it; false when the user quits.
@@ -80,13 +143,19 @@ static bool handle_event(const SDL_Event& e, GBContext* ctx) {
     case SDL_WINDOWEVENT:
         if (!g_window || e.window.windowID != SDL_GetWindowID(g_window)) break;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
-        if (g_renderer && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) g_window_focused = true;
-        if (g_renderer && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) g_window_focused = false;
+        if (g_renderer && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            g_window_focused = true;
+            platform_pause_follow_focus(true);
+        }
+        if (g_renderer && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            g_window_focused = false;
+            platform_pause_follow_focus(false);
+        }
         break;
     case SDL_KEYDOWN:
-        if (!e.key.repeat) handle_hotkey(e.key.keysym.scancode, ctx);
+        if (!e.key.repeat) key_down(e.key.keysym, ctx);
         break;
-    case SDL_KEYUP: platform_extra_hotkey(e.key.keysym.scancode, false, ctx); break;
+    case SDL_KEYUP: key_up(e.key.keysym); break;
     case SDL_CONTROLLERDEVICEADDED:
         if (!g_gamepad && SDL_IsGameController(e.cdevice.which)) {
             g_gamepad = SDL_GameControllerOpen(e.cdevice.which);
@@ -110,7 +179,9 @@ static void read_keyboard() {
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     if (count > SDL_NUM_SCANCODES) count = SDL_NUM_SCANCODES;
-    const bool text_input = imgui_backend_active() && ImGui::GetIO().WantTextInput;
+    // A key pressed while a rebinding waits is the new binding: like one
+    // typed into a text field, it stays away from the game until released.
+    const bool text_input = (imgui_backend_active() && ImGui::GetIO().WantTextInput) || menu_gui_rebind_waiting();
     for (int k = 0; k < count; ++k) {
         if (text_input && keys[k]) text_key_blocked[k] = true;
         if (!text_input && !keys[k]) text_key_blocked[k] = false;

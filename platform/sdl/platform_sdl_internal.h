@@ -52,6 +52,14 @@ void platform_update_menu_height();
 // > Text Size); a change rebuilds the font and the style's sizes, measures
 // the bar again and lays the window out again.
 void platform_follow_text_size();
+// --- Pause (platform_sdl_pause.cpp) --------------------------------------------
+
+// This turn's frame was held back by the pause: nothing of it is counted.
+bool platform_frame_held();
+// Pauses when the window loses focus (with the setting on) and resumes when
+// it comes back, unless the user paused or resumed meanwhile.
+void platform_pause_follow_focus(bool focused);
+
 // --- Over the picture (platform_sdl_notify.cpp, platform_sdl_overlays.cpp) -----
 
 // Shown at start until the menu bar has been opened once.

@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t SHOW_MS = 3000;
 constexpr uint32_t FADE_MS = 500;
 
-char g_notice[192] = "";
+// Room for a save problem naming two files and the system's reason.
+char g_notice[320] = "";
 uint32_t g_notice_since = 0;
 uint32_t g_notice_ms = SHOW_MS;
 

@@ -1,8 +1,8 @@
 // What the player draws over the game picture, beneath every GUI window and
 // menu (ImGui's background draw list): the message of gb_platform_notify at
-// the picture's top left, the frame rate and the rewind or fast-forward
-// indicator at its top right, and the extra-button indicators at its bottom
-// right. All of it is drawn in the GUI pass only, so frame dumps,
+// the picture's top left, the frame rate and the pause, rewind or
+// fast-forward indicator at its top right, and the extra-button indicators at
+// its bottom right. All of it is drawn in the GUI pass only, so frame dumps,
 // screenshots and slot previews (taken from the machine's own picture) never
 // contain it.
 #include <SDL.h>
@@ -81,7 +81,10 @@ void draw_status(const GuiRect& r, bool fps_in_bar, ImVec2 notice_end) {
     // The speed the game reaches, not the one asked for; the words go where
     // the picture is too small for them.
     const double speed = double(framerate / CONSOLE_FPS * 100.0f);
-    if (platform_rewinding()) {
+    if (gb_platform_paused()) {
+        // The title says so too, but not in fullscreen.
+        std::snprintf(held, sizeof held, "|| Paused");
+    } else if (platform_rewinding()) {
         std::snprintf(held, sizeof held, "<< Rewind");
     } else if (platform_fast_forwarding()) {
         std::snprintf(held, sizeof held, ">> Fast-forward %.0f%%", speed);

@@ -151,6 +151,7 @@ static void run_menu_requests() {
         gb_platform_reset(g_ctx);
         menu_gui_clear_reset_request();
     }
+
 }
 
 void gb_platform_render_frame(const void* framebuffer) {
@@ -158,10 +159,15 @@ void gb_platform_render_frame(const void* framebuffer) {
     if (g_window && g_fullscreen_toggle_requested) platform_apply_fullscreen_toggle();
 
     const uint32_t* picture = static_cast<const uint32_t*>(framebuffer);
-    ++g_frame_count;
-    dump_frames_step(picture, g_frame_count);
-    if (g_ctx && g_frame_count % BATTERY_FLUSH_FRAMES == 0) gb_context_save_ram(g_ctx);
-    gb_autosaves_tick(g_ctx, menu_gui_autosave_minutes(), menu_gui_is_active() != 0);
+    // A frame the pause held back is the last one shown again: it is not
+    // counted, dumped or autosaved for.
+    const bool held = platform_frame_held();
+    if (!held) {
+        ++g_frame_count;
+        dump_frames_step(picture, g_frame_count);
+        if (g_ctx && g_frame_count % BATTERY_FLUSH_FRAMES == 0) gb_context_save_ram(g_ctx);
+    }
+    gb_autosaves_tick(g_ctx, menu_gui_autosave_minutes(), menu_gui_is_active() != 0 || gb_platform_paused());
 
     present_apply_palette(picture, fb_work, menu_gui_get_palette_idx());
     if (menu_gui_get_scanlines()) present_apply_scanlines(fb_work);

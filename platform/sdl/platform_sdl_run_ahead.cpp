@@ -13,9 +13,12 @@ RunAhead g_run_ahead;
 
 // Off while the machine runs backwards, faster than the console (the
 // frames ahead would cost as much again and nobody reacts at 500 %), or not
-// at all because a window holds it still.
+// at all because a window or the pause holds it still (frame advance shows
+// the frame it ran, not one beyond).
 int frames_ahead_now(const GBContext* ctx) {
-    if (!ctx || platform_rewinding() || menu_gui_get_speed_percent() > 100 || menu_gui_editor_paused()) return 0;
+    if (!ctx || platform_rewinding() || menu_gui_get_speed_percent() > 100 || menu_gui_editor_paused() ||
+        gb_platform_paused())
+        return 0;
     return menu_gui_run_ahead_frames();
 }
 

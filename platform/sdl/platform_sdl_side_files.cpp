@@ -3,8 +3,10 @@
 // "window-size.cfg", "bindings.cfg", save states) is named by one rule: the
 // directory set with gb_platform_set_save_dir, else the folder chosen at
 // start-up (beside a portable executable, or the per-user folder of an
-// installed one), followed by the file's own name (side_file_path). Writes
-// replace the old file atomically.
+// installed one), followed by the file's own name (side_file_path); a
+// game's files by its title without padding. Writes replace the old file
+// atomically; a battery file of the wrong size is set aside, never cut or
+// padded; a failure to save is said in the window.
 #include "platform/platform_sdl.h"
 #include "platform/sdl/platform_sdl_internal.h"
 #include "platform/side_files/side_file_folder.h"
@@ -12,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -109,28 +112,91 @@ bool sdl_get_sidecar_path(char* buffer, const char* name, const char* extension)
     return side_file_dir(dir) && side_file_path(buffer, dir, name, extension);
 }
 
-static bool load_side_file(const char* name, const char* extension, void* buffer, uint64_t size) {
-    char path[SIDE_FILE_PATH_SIZE];
-    return sdl_get_sidecar_path(path, name, extension) && side_file_read(path, buffer, size);
+// The path of a game's side file: its title without the padding. A file
+// left under the padded title by an earlier version is renamed on first use.
+static bool game_file_path(char (&path)[SIDE_FILE_PATH_SIZE], const char* title, const char* extension) {
+    char name[SIDE_FILE_PATH_SIZE];
+    side_file_game_name(title, name, sizeof name);
+    if (!sdl_get_sidecar_path(path, name, extension)) return false;
+    char padded[SIDE_FILE_PATH_SIZE];
+    if (std::strcmp(name, title) != 0 && sdl_get_sidecar_path(padded, title, extension) &&
+        side_file_adopt_padded(padded, path))
+        std::fprintf(stderr, "[SDL] Renamed \"%s\" to \"%s\": save names no longer keep the title's padding\n",
+                     padded, path);
+    return true;
 }
 
-static bool save_side_file(const char* name, const char* extension, const void* data, uint64_t size) {
-    char path[SIDE_FILE_PATH_SIZE];
-    return sdl_get_sidecar_path(path, name, extension) && side_file_write_atomic(path, data, size);
+static const char* file_name(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// Shown long enough to be read at start-up, beside the start-up hint.
+static const uint32_t SAVE_PROBLEM_MS = 12000;
+
+static void tell(const char* text) {
+    std::fprintf(stderr, "[SDL] %s\n", text);
+    platform_notify_for(text, SAVE_PROBLEM_MS);
+}
+
+static void report_wrong_size(const char* path, const BatteryRead& read, uint64_t size) {
+    char text[3 * SIDE_FILE_PATH_SIZE];
+    if (!read.kept_as[0]) {
+        std::snprintf(text, sizeof text,
+                      "%s has %llu bytes, not the cartridge's %llu, and could not be set aside (%s): "
+                      "the game starts without it.",
+                      file_name(path), (unsigned long long)read.file_size, (unsigned long long)size,
+                      std::strerror(read.error));
+    } else {
+        const unsigned long long loaded = read.file_size < size ? read.file_size : size;
+        std::snprintf(text, sizeof text,
+                      "%s has %llu bytes, not the cartridge's %llu: it is kept as %s, and the game starts with "
+                      "its first %llu bytes.",
+                      file_name(path), (unsigned long long)read.file_size, (unsigned long long)size,
+                      file_name(read.kept_as), loaded);
+    }
+    tell(text);
+}
+
+// The battery file is written every few seconds: a failure is said once,
+// and again only after a save has worked in between.
+static bool g_battery_failing = false;
+
+static void report_battery_save(const char* path, bool ok, int error) {
+    if (ok || g_battery_failing) {
+        g_battery_failing = !ok;
+        return;
+    }
+    g_battery_failing = true;
+    char text[2 * SIDE_FILE_PATH_SIZE];
+    std::snprintf(text, sizeof text, "Could not save the game to %s: %s. Trying again.",
+                  path[0] ? file_name(path) : "its battery file",
+                  error ? std::strerror(error) : "the path is too long");
+    tell(text);
 }
 
 bool sdl_load_battery_ram(GBContext*, const char* name, void* buffer, uint64_t size) {
-    return load_side_file(name, SIDE_FILE_RAM_EXTENSION, buffer, size);
+    char path[SIDE_FILE_PATH_SIZE];
+    if (!game_file_path(path, name, SIDE_FILE_RAM_EXTENSION)) return false;
+    const BatteryRead read = side_file_read_battery(path, buffer, size);
+    if (read.result == BatteryFile::wrong_size) report_wrong_size(path, read, size);
+    return read.result == BatteryFile::loaded;
 }
 
 bool sdl_save_battery_ram(GBContext*, const char* name, const void* data, uint64_t size) {
-    return save_side_file(name, SIDE_FILE_RAM_EXTENSION, data, size);
+    char path[SIDE_FILE_PATH_SIZE] = "";
+    errno = 0;
+    const bool ok = game_file_path(path, name, SIDE_FILE_RAM_EXTENSION) && side_file_write_atomic(path, data, size);
+    report_battery_save(path, ok, errno);
+    return ok;
 }
 
 bool sdl_load_rtc_state(GBContext*, const char* name, void* buffer, uint64_t size) {
-    return load_side_file(name, SIDE_FILE_CLOCK_EXTENSION, buffer, size);
+    char path[SIDE_FILE_PATH_SIZE];
+    return game_file_path(path, name, SIDE_FILE_CLOCK_EXTENSION) && side_file_read(path, buffer, size);
 }
 
 bool sdl_save_rtc_state(GBContext*, const char* name, const void* data, uint64_t size) {
-    return save_side_file(name, SIDE_FILE_CLOCK_EXTENSION, data, size);
+    char path[SIDE_FILE_PATH_SIZE];
+    return game_file_path(path, name, SIDE_FILE_CLOCK_EXTENSION) && side_file_write_atomic(path, data, size);
 }

@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +24,54 @@ bool side_file_path(char* out, const char* dir, const char* name, const char* ex
         return false;
     }
     return true;
+}
+
+void side_file_game_name(const char* title, char* out, size_t size) {
+    if (!out || !size) return;
+    std::snprintf(out, size, "%s", title ? title : "");
+    size_t len = std::strlen(out);
+    while (len > 0 && out[len - 1] == ' ') --len;
+    if (len > 0) out[len] = '\0';
+}
+
+static bool exists(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0;
+}
+
+bool side_file_adopt_padded(const char* padded, const char* trimmed) {
+    if (!padded || !trimmed || std::strcmp(padded, trimmed) == 0) return false;
+    return !exists(trimmed) && exists(padded) && std::rename(padded, trimmed) == 0;
+}
+
+BatteryRead side_file_read_battery(const char* path, void* buffer, uint64_t size) {
+    BatteryRead read;
+    struct stat st;
+    if (!path || !path[0] || ::stat(path, &st) != 0) return read;
+    read.file_size = uint64_t(st.st_size);
+    if (read.file_size == size) {
+        read.result = side_file_read(path, buffer, size) ? BatteryFile::loaded : BatteryFile::unreadable;
+        read.error = read.result == BatteryFile::loaded ? 0 : errno;
+        return read;
+    }
+    read.result = BatteryFile::wrong_size;
+    char kept[sizeof read.kept_as];
+    for (int n = 1; n < 100; ++n) {
+        const int len = n == 1 ? std::snprintf(kept, sizeof kept, "%s.wrong-size", path)
+                               : std::snprintf(kept, sizeof kept, "%s.wrong-size-%d", path, n);
+        if (len < 0 || size_t(len) >= sizeof kept) break;
+        if (exists(kept)) continue;
+        if (std::rename(path, kept) != 0) break;
+        std::memcpy(read.kept_as, kept, sizeof kept);
+        // What fits is what the game gets; the rest of the buffer stays as it was.
+        if (FILE* file = std::fopen(kept, "rb")) {
+            if (size) (void)std::fread(buffer, 1, size_t(size), file);
+            std::fclose(file);
+        }
+        return read;
+    }
+    read.error = errno ? errno : EEXIST;
+    return read;
 }
 
 bool side_file_read(const char* path, void* buffer, uint64_t size) {
@@ -67,7 +118,9 @@ bool side_file_write_atomic(const char* path, const void* data, uint64_t size) {
     ok = std::fclose(file) == 0 && ok;
     ok = ok && std::rename(temp, path) == 0;
     if (!ok) {
+        const int error = errno;
         std::remove(temp);
+        errno = error;
         return false;
     }
     sync_parent_directory(path);

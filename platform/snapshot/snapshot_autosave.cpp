@@ -114,11 +114,14 @@ void gb_autosaves_tick(GBContext* ctx, int minutes, bool menu_active) {
     FILE* previous = slot_open(target);
     const bool had_previous = previous != nullptr;
     if (previous) std::fclose(previous);
-    if (slot_save_as(ctx, target))
+    if (slot_save_as(ctx, target)) {
         report_autosave("Autosave completed.");
-    else
-        report_autosave(had_previous ? "Autosave failed. Previous save retained."
-                                     : "Autosave failed: the file could not be written.");
+        return;
+    }
+    char text[SLOT_STATUS_SIZE];
+    std::snprintf(text, sizeof text, had_previous ? "Autosave failed: %s. Previous save retained." : "Autosave failed: %s.",
+                  snapshot_save_failure());
+    report_autosave(text);
 }
 
 bool gb_autosaves_load(GBContext* ctx, int rank) {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -84,28 +86,30 @@ bool snapshot_parse(const GBContext* ctx, const uint8_t* data, size_t size, Slot
     return e == SnapshotError::none || refuse(why, e);
 }
 
+// Returns false with errno kept as the failing step left it.
+static bool give_up(const std::string& temp) {
+    const int error = errno;
+    std::remove(temp.c_str());
+    errno = error;
+    return false;
+}
+
 bool snapshot_write_file(const char* path, const uint8_t* data, size_t size) {
     if (!path || !path[0] || (!data && size)) return false;
     const std::string temp = std::string(path) + ".tmp";
     const std::string backup = std::string(path) + ".bak";
-    if (!write_whole(temp.c_str(), data, size)) {
-        std::remove(temp.c_str());
-        return false;
-    }
+    if (!write_whole(temp.c_str(), data, size)) return give_up(temp);
     if (exists(path)) {
         std::remove(backup.c_str());
-        if (std::rename(path, backup.c_str()) != 0) {
-            std::remove(temp.c_str());
-            return false;
-        }
+        if (std::rename(path, backup.c_str()) != 0) return give_up(temp);
         if (std::rename(temp.c_str(), path) != 0) {
+            const int error = errno;
             std::rename(backup.c_str(), path);
-            std::remove(temp.c_str());
-            return false;
+            errno = error;
+            return give_up(temp);
         }
     } else if (std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
-        return false;
+        return give_up(temp);
     }
     // The directory is not synced after the renames: on a power cut they may
     // be undone, which loses at most the newest save, never the previous one

@@ -3,6 +3,7 @@
 // point. The autosave ring and its clock are in snapshot_autosave.cpp.
 #include "platform/snapshot/snapshot_slots.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdarg>
@@ -27,6 +28,7 @@ char slot_status[SLOT_STATUS_SIZE] = "Choose a slot to save or load.";
 int slot_revision = 1;
 SlotPreviewInfo slot_previews[SLOT_PREVIEW_COUNT] = {};
 GBContext* g_bound_ctx = nullptr;
+int g_save_error = 0;  // errno of the last failed save, 0 when unknown
 
 void set_status(const char* format, ...) {
     va_list args;
@@ -47,9 +49,9 @@ void report_save(int slot, bool ok, bool had_previous) {
         if (ok)
             set_status("Saved slot %d.", slot);
         else if (had_previous)
-            set_status("Could not save slot %d. Previous save retained.", slot);
+            set_status("Could not save slot %d: %s. Previous save retained.", slot, snapshot_save_failure());
         else
-            set_status("Could not save slot %d: the file could not be written.", slot);
+            set_status("Could not save slot %d: %s.", slot, snapshot_save_failure());
         std::fprintf(stderr, "[STATE] %s\n", slot_status);
         if (slot <= SLOT_LAST_MANUAL) notify(slot_status);
     } else {
@@ -129,6 +131,10 @@ bool with_slot(GBContext* ctx, int slot, bool (*operation)(GBContext*)) {
 }
 
 }  // namespace
+
+const char* snapshot_save_failure() {
+    return g_save_error ? std::strerror(g_save_error) : "the file could not be written";
+}
 
 uint32_t snapshot_ticks_ms() {
     if (g_snapshot_hooks.ticks_ms) return g_snapshot_hooks.ticks_ms();
@@ -233,8 +239,10 @@ bool slot_save_state_impl(GBContext* ctx) {
     FILE* previous = slot_open(slot);
     const bool had_previous = previous != nullptr;
     if (previous) std::fclose(previous);
+    errno = 0;
     const bool ok = snapshot_build(ctx, snapshot_wall_clock(), file) && slot_path(slot, path, sizeof path) &&
                     snapshot_write_file(path, file.data(), file.size());
+    g_save_error = ok ? 0 : errno;
     report_save(slot, ok, had_previous);
     ++slot_revision;
     return ok;

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 namespace snapshot_test {
@@ -47,7 +49,9 @@ TEST_F(SnapshotFiles, SaveThatCannotBePutInPlaceKeepsThePreviousFile) {
 
     run_frames(machine.ctx, 2);
     EXPECT_FALSE(slot_save_state_impl(machine.ctx));
-    EXPECT_STREQ(gb_slots_status(), "Could not save slot 4. Previous save retained.");
+    // The system's reason: the file cannot be renamed over a directory.
+    EXPECT_EQ(std::string(gb_slots_status()),
+              std::string("Could not save slot 4: ") + std::strerror(EISDIR) + ". Previous save retained.");
     EXPECT_EQ(read_file(slot_file(4)), previous);
     EXPECT_FALSE(file_exists(slot_file(4) + ".tmp"));
 }
@@ -60,14 +64,15 @@ TEST_F(SnapshotFiles, SaveThatCannotWriteItsTemporaryFileKeepsThePreviousFile) {
 
     run_frames(machine.ctx, 2);
     EXPECT_FALSE(slot_save_state_impl(machine.ctx));
-    EXPECT_STREQ(gb_slots_status(), "Could not save slot 5. Previous save retained.");
+    EXPECT_EQ(std::string(gb_slots_status()),
+              std::string("Could not save slot 5: ") + std::strerror(EISDIR) + ". Previous save retained.");
     EXPECT_EQ(read_file(slot_file(5)), previous);
 }
 
 TEST_F(SnapshotFiles, SaveIntoAMissingDirectoryFails) {
     g_slot_dir = dir + "missing/";
     EXPECT_FALSE(slot_save_state_impl(machine.ctx));
-    EXPECT_STREQ(gb_slots_status(), "Could not save slot 1: the file could not be written.");
+    EXPECT_EQ(std::string(gb_slots_status()), std::string("Could not save slot 1: ") + std::strerror(ENOENT) + ".");
     char text[96];
     EXPECT_EQ(gb_slots_info(1, text, sizeof text), 0);
     EXPECT_STREQ(text, "Empty slot");

@@ -3,7 +3,9 @@
 // restore point.
 #include "tests/core/test_snapshot_fixture.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 namespace snapshot_test {
@@ -430,9 +432,9 @@ TEST_F(Messages, EachSaveAndLoadTellsItsOutcomeAndReason) {
                            "Loaded slot 3.",
                            "Could not load slot 3: it was saved with another ROM.",
                            "Could not load slot 3: the file is damaged.",
-                           "Could not save slot 7: the file could not be written.",
+                           std::string("Could not save slot 7: ") + std::strerror(ENOENT) + ".",
                        }));
-    EXPECT_STREQ(gb_slots_status(), "Could not save slot 7: the file could not be written.");
+    EXPECT_EQ(g_notes.back(), gb_slots_status());
 }
 
 TEST_F(Messages, StateOfTheOtherConsoleSwitchesToItAndSaysSo) {

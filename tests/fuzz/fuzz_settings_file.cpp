@@ -32,6 +32,9 @@ void require_settings_in_range() {
     require(g_extra_items_enabled <= 1 && g_extra_indicators <= 1);
     for (int32_t item : {g_extra_x_item, g_extra_y_item, g_extra_r_item, g_extra_l_item})
         require(menu_gui_valid_extra_item(item));
+    for (const HotkeyBind& hotkey : g_hotkeys)
+        require(in_range(hotkey.key, -1, 511) && (hotkey.mods & ~HOTKEY_MODS) == 0);
+    require(g_confirm_reset <= 1 && g_pause_on_focus_loss <= 1);
 }
 
 struct Stored {

@@ -1,10 +1,11 @@
-// The asset viewer's sound capture: the plot history, "recording.wav" and its
-// header, which stays honest when the recording is cut short or the disk
-// refuses the data.
+// The asset viewer's sound capture: the plot history, the recordings' names
+// and their header, which stays honest when the recording is cut short or
+// the disk refuses the data.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,28 @@ TEST(AssetAudioHeading, ShowsTheSpanOfTheHistory) {
     for (const auto& c : cases) EXPECT_EQ(asset_audio_heading(c.frames), c.text) << c.frames;
     for (int i = 0; i < AUDIO_HISTORY_FRAMES + 5; ++i) asset_viewer_push_audio(0, 0);
     EXPECT_EQ(asset_audio_history_frames(), AUDIO_HISTORY_FRAMES) << "the span stops at the history's size";
+}
+
+TEST(AssetRecordingName, NamedByItsStartTimeAndNeverAnotherRecordingsName) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 14;
+    local.tm_hour = 9;
+    local.tm_min = 5;
+    local.tm_sec = 7;
+    local.tm_isdst = -1;
+    const std::time_t at = std::mktime(&local);
+    EXPECT_EQ(asset_recording_name(at, [](const std::string&) { return false; }), "recording-20261214-090507.wav");
+    // Two recordings started in the same second.
+    std::vector<std::string> asked;
+    const std::string name = asset_recording_name(at, [&](const std::string& n) {
+        asked.push_back(n);
+        return asked.size() < 3;
+    });
+    EXPECT_EQ(name, "recording-20261214-090507-3.wav");
+    EXPECT_EQ(asked, (std::vector<std::string>{"recording-20261214-090507.wav", "recording-20261214-090507-2.wav",
+                                               "recording-20261214-090507-3.wav"}));
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
     auto latency = [] { return menu_gui_audio_latency(); };
     auto text_at_1x = [] { return menu_gui_text_pixels(1); };
     auto console = [] { return menu_gui_console(); };
+    auto pause_key = [] { return menu_gui_get_hotkeys()[HOTKEY_PAUSE].key; };
+    auto quit_mods = [] { return menu_gui_get_hotkeys()[HOTKEY_QUIT].mods; };
+    auto focus_pause = [] { return menu_gui_pause_on_focus_loss(); };
+    auto confirm_reset = [] { return int(g_confirm_reset); };
     const LineCase cases[] = {
         {"scale 8\n", scale, 8},
         {"scale 9\n", scale, 3},
@@ -146,6 +150,17 @@ TEST_F(SettingsFile, EachLineIsBoundCheckedOnItsOwn) {
         {"console gba 1\n", console, MENU_CONSOLE_COLOUR},
         {"consolegba\n", console, MENU_CONSOLE_COLOUR},
         {"console 1\n", console, MENU_CONSOLE_COLOUR},
+        {"hotkey pause 19 0\n", pause_key, 19},
+        {"hotkey pause -1 0\n", pause_key, -1},
+        {"hotkey pause 512 0\n", pause_key, 72},
+        {"hotkey pause 19 8\n", pause_key, 72},  // no such modifier
+        {"hotkey pause 19\n", pause_key, 72},
+        {"hotkey pauses 19 0\n", pause_key, 72},
+        {"hotkey quit 20 3\n", quit_mods, 3},
+        {"confirm_reset 0\n", confirm_reset, 0},
+        {"confirm_reset 2\n", confirm_reset, 1},
+        {"pause_on_focus_loss 1\n", focus_pause, 1},
+        {"pause_on_focus_loss 2\n", focus_pause, 0},
     };
     for (const LineCase& c : cases) {
         menu_gui_settings_reset_all();
@@ -237,6 +252,10 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
     g_console = MENU_CONSOLE_ADVANCE;
     g_menu.mute = 1;
     g_menu.channels[2] = 0;
+    g_hotkeys[HOTKEY_PAUSE] = HotkeyBind{19, 0};
+    g_hotkeys[HOTKEY_RESET] = HotkeyBind{-1, 0};
+    g_confirm_reset = 0;
+    g_pause_on_focus_loss = 1;
     menu_gui_save_bindings();
 
     EXPECT_EQ(read_file(),
@@ -253,7 +272,12 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
               "auto_save 1\nautosave_minutes 10\n"
               "extra_items_enabled 1\nextra_items_indicators 1\n"
               "extra_x_item 30\nextra_y_item 1\nextra_r_item 8\nextra_l_item 17\n"
-              "rewind 0\nrun_ahead 2\naudio_latency 1\ntext_size 3\nconsole gba\nmenu_opened 0\n");
+              "rewind 0\nrun_ahead 2\naudio_latency 1\ntext_size 3\nconsole gba\nmenu_opened 0\n"
+              "hotkey menu 58 0\nhotkey debug 59 0\nhotkey save_state 62 0\nhotkey load_state 64 0\n"
+              "hotkey slot_previous 63 0\nhotkey slot_next 65 0\nhotkey rewind 60 0\nhotkey fast_forward 61 0\n"
+              "hotkey screenshot 69 0\nhotkey fullscreen 68 0\nhotkey pause 19 0\nhotkey frame_advance 49 0\n"
+              "hotkey reset -1 0\nhotkey quit 20 1\n"
+              "confirm_reset 0\npause_on_focus_loss 1\n");
     EXPECT_FALSE(fs::exists(path().string() + ".tmp"));
 }
 

@@ -133,16 +133,18 @@ echo "ok: the Palettes tab shows the colour RAM"
 # --- Audio ---------------------------------------------------------------------------
 tab 222
 vclick 86 378  # Start Recording (WAV)
-wait_log "[ASSET] Recording started: ${dir}recording.wav"
+wait_log "[ASSET] Recording started: ${dir}recording-"
+recording=$(ls recording-*.wav | head -n 1)
+[ -n "$recording" ] || fail "no recording-YYYYMMDD-HHMMSS.wav"
 sleep 3
 shot audio.png
 vclick 86 401  # Stop Recording
 wait_log "[ASSET] Recording stopped: "
-size=$(stat -c %s recording.wav)
-data=$(od -An -tu4 -j40 -N4 recording.wav | tr -d ' ')
-[ "$data" -gt 44100 ] && [ $((size - 44)) = "$data" ] || fail "recording.wav: $size bytes, header says $data"
+size=$(stat -c %s "$recording")
+data=$(od -An -tu4 -j40 -N4 "$recording" | tr -d ' ')
+[ "$data" -gt 44100 ] && [ $((size - 44)) = "$data" ] || fail "$recording: $size bytes, header says $data"
 # A square wave's harmonics mislead SoX's estimate; filter them off first.
-pitch=$(sox recording.wav -n remix 1 trim 0.1 highpass 200 lowpass 1200 lowpass 1200 stat 2>&1 |
+pitch=$(sox "$recording" -n remix 1 trim 0.1 highpass 200 lowpass 1200 lowpass 1200 stat 2>&1 |
   awk '/Rough/ { print $3 }')
 [ -n "$pitch" ] && [ "$pitch" -ge 990 ] && [ "$pitch" -le 1060 ] || fail "the recorded tone is at $pitch Hz, not 1024"
 echo "ok: the Audio tab records the tone at $pitch Hz"

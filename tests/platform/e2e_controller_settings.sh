@@ -30,7 +30,7 @@ app_pid=$!
 xvfb_wait_window "$title"
 
 # Places for the window's first-use position in a 1000 x 700 window.
-X_COMBO="400 245" SHOVEL_ROW="300 337" START_KEY_2="602 576"
+X_COMBO="400 256" SHOVEL_ROW="300 348" START_KEY_2="602 587"
 
 xdotool key F1
 sleep 0.5

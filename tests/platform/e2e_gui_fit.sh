@@ -148,6 +148,7 @@ for scale in $scales; do
   open_from "$t_tools" 0 "Tools > Linked Game..."
   open_from "$t_controller" 0 "Controller > Controller Settings"
   open_from "$t_help" 0 "Help > About"
+  open_from "$t_help" 1 "Help > Hotkeys"
   xdotool key F2
   sleep 0.5
   shot "fit-${scale}x-debug.png"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/vexl.h"
+#include "gui/menu_gui.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
 #include "platform/sdl/platform_sdl_internal.h"
@@ -38,6 +39,28 @@ inline std::string read_side_file(const char* name) {
         std::fclose(f);
     }
     return text;
+}
+
+// A key going down or up as SDL delivers it to the window, with the
+// modifiers held.
+inline void push_key_event(int key, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(g_window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = SDL_Scancode(key);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(key));
+    e.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+inline void push_window_event(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(g_window);
+    e.window.event = event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
 
 // A context with just the I/O registers the front end touches.

@@ -46,22 +46,15 @@ protected:
         fs::remove_all(dir);
     }
 
-    void key_event(SDL_Scancode key, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = SDL_GetWindowID(g_window);
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = key;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
-    void hold(SDL_Scancode key) { key_event(key, true); }
-    void release(SDL_Scancode key) { key_event(key, false); }
+    void key_event(SDL_Scancode key, bool down) { push_key_event(key, down); }
+    static SDL_Scancode key_of(Hotkey hotkey) { return SDL_Scancode(g_hotkeys[hotkey].key); }
+    void hold(Hotkey hotkey) { key_event(key_of(hotkey), true); }
+    void release(Hotkey hotkey) { key_event(key_of(hotkey), false); }
 
     // One turn of the player's main loop, without the pacing wait.
     void turn() {
         GBContext* ctx = machine.ctx;
-        if (!gb_platform_rewind_frame(ctx)) gb_run_frame(ctx);
+        if (!gb_platform_pause_frame(ctx) && !gb_platform_rewind_frame(ctx)) gb_run_frame(ctx);
         ASSERT_EQ(gb_platform_poll_events(ctx), 1);
         ASSERT_TRUE(ctx->frame_done);
         pictures.push_back(gb_frame_hash(gb_get_framebuffer(ctx)));
@@ -96,7 +89,7 @@ TEST_F(ExtraHotkeys, HoldingF4SwitchesToTheFastScheduleAndReleasingSwitchesBack)
     turns(3);
     EXPECT_EQ(audio_ring_write_pos(), before) << "no sound is queued above normal speed";
 
-    key_event(HOTKEY_FAST_FORWARD, true);  // a repeat press changes nothing
+    key_event(key_of(HOTKEY_FAST_FORWARD), true);  // a repeat press changes nothing
     turn();
     EXPECT_TRUE(g_fast_forward);
 

@@ -13,24 +13,7 @@ void set_key(SDL_Scancode key, bool down) {
     const_cast<Uint8*>(SDL_GetKeyboardState(nullptr))[key] = down ? 1 : 0;
 }
 
-void push_key(SDL_Scancode key, bool repeat = false) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = SDL_GetWindowID(g_window);
-    e.key.state = SDL_PRESSED;
-    e.key.repeat = repeat ? 1 : 0;
-    e.key.keysym.scancode = key;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
-
-void push_window_event(Uint8 event) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(g_window);
-    e.window.event = event;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
+void push_key(SDL_Scancode key, bool repeat = false) { push_key_event(key, true, KMOD_NONE, repeat); }
 
 constexpr uint8_t SELECT_NONE = 0x30, SELECT_BUTTONS = 0x10, SELECT_DPAD = 0x20;
 constexpr uint8_t DPAD_UP = 0x04, DPAD_DOWN = 0x08, DPAD_LEFT = 0x02, DPAD_RIGHT = 0x01;

@@ -290,7 +290,7 @@ TEST_F(RunAhead, IsOffWhileFastForwardingHeldStillOrRewinding) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = SDL_GetWindowID(g_window);
-        e.key.keysym.scancode = HOTKEY_REWIND;
+        e.key.keysym.scancode = SDL_Scancode(g_hotkeys[HOTKEY_REWIND].key);
         SDL_PushEvent(&e);
     };
     before_turn = [&](int t) {
