@@ -1,5 +1,6 @@
 // Settings state, window flags and the accessors the platform reads.
 #include "gui/settings/menu_gui_settings.h"
+#include "gui/settings/remembered_places.h"
 
 #include <cstring>
 
@@ -136,6 +137,7 @@ void menu_gui_settings_reset_all() {
     ages_ui_draft_ready = false;
     g_rebind_btn = -1;
     g_rebind_cancel_requested = 0;
+    remembered_places_reset();
     menu_gui_settings_forget_fingerprint();
 }
 

@@ -84,7 +84,18 @@ static bool handle_event(const SDL_Event& e, GBContext* ctx) {
         if (g_renderer && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) g_window_focused = false;
         break;
     case SDL_KEYDOWN:
-        if (!e.key.repeat) handle_hotkey(e.key.keysym.scancode, ctx);
+        if (e.key.repeat) break;
+        if (e.key.keysym.scancode == SDL_SCANCODE_O && (e.key.keysym.mod & KMOD_CTRL)) {
+            menu_gui_show_open_rom();
+            break;
+        }
+        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && menu_gui_close_menus()) break;
+        handle_hotkey(e.key.keysym.scancode, ctx);
+        break;
+    case SDL_DROPFILE:
+        // A file dropped onto the window is opened as if chosen in the browser.
+        menu_gui_request_open(e.drop.file);
+        SDL_free(e.drop.file);
         break;
     case SDL_KEYUP: platform_extra_hotkey(e.key.keysym.scancode, false, ctx); break;
     case SDL_CONTROLLERDEVICEADDED:
