@@ -244,7 +244,8 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
               "auto_save 1\nautosave_minutes 10\n"
               "extra_items_enabled 1\nextra_items_indicators 1\n"
               "extra_x_item 30\nextra_y_item 1\nextra_r_item 8\nextra_l_item 17\n"
-              "rewind 0\nrun_ahead 2\naudio_latency 1\ntext_size 3\nmenu_opened 0\n");
+              "rewind 0\nrun_ahead 2\naudio_latency 1\ntext_size 3\nmenu_opened 0\n"
+              "integer_scaling 0\n");
     EXPECT_FALSE(fs::exists(path().string() + ".tmp"));
 }
 
