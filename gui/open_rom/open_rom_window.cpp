@@ -39,6 +39,7 @@ void go_to_folder(const std::string& folder) {
     set_path_field(g_listing.folder);
 }
 
+// Named keys became ImGuiKey values of their own in 1.87.
 bool enter_pressed() {
 #if IMGUI_VERSION_NUM >= 18700
     return ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false);
@@ -46,6 +47,24 @@ bool enter_pressed() {
     return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
 #endif
+}
+
+bool escape_pressed() {
+#if IMGUI_VERSION_NUM >= 18700
+    return ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+#else
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+#endif
+}
+
+// A key hint beside the item before it, left out where the line has no room.
+void hint_beside(const char* hint) {
+    ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x >= ImGui::CalcTextSize(hint).x) {
+        ImGui::TextDisabled("%s", hint);
+    } else {
+        ImGui::NewLine();
+    }
 }
 
 // The file part of a path, for the recent list.
@@ -157,12 +176,10 @@ void open_rom_draw_start_screen() {
             // Enter plays the last game while nothing else takes the keys.
             const bool by_key = enter_pressed() && !ImGui::GetIO().WantTextInput && !g_browser_open;
             if (ImGui::Button(play.c_str()) || by_key) menu_gui_request_open(recent[0].c_str());
-            ImGui::SameLine();
-            ImGui::TextDisabled("(Enter)");
+            hint_beside("(Enter)");
         }
         if (ImGui::Button("Open ROM...")) menu_gui_show_open_rom();
-        ImGui::SameLine();
-        ImGui::TextDisabled("(Ctrl+O)");
+        hint_beside("(Ctrl+O)");
         ImGui::TextWrapped("Or drop a ROM file onto this window.");
         draw_refusal();
         if (!recent.empty()) {
@@ -185,7 +202,9 @@ void open_rom_draw_browser() {
         if (ImGui::Button("Up")) go_to_folder(parent_folder(g_listing.folder));
         ImGui::SameLine();
         if (ImGui::Button("Home")) go_to_folder(home_folder());
+        // The path gets a line of its own where the window is narrow.
         ImGui::SameLine();
+        if (ImGui::GetContentRegionAvail().x < menu_gui_scaled(200.0f)) ImGui::NewLine();
         draw_path_field();
         if (!g_browser_error.empty()) ImGui::TextWrapped("%s", g_browser_error.c_str());
         draw_refusal();
@@ -196,6 +215,8 @@ void open_rom_draw_browser() {
         if (!can_open) ImGui::EndDisabled();
         ImGui::SameLine();
         if (ImGui::Button("Cancel")) open = false;
+        // Escape closes the browser while it has the keys.
+        if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed()) open = false;
     }
     ImGui::End();
     if (!open) g_browser_open = false;
