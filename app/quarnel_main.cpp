@@ -9,6 +9,7 @@
 #include "app/quarnel_rom.h"
 #include "core/vexl.h"
 #include "gui/games/game_rom.h"
+#include "gui/menu_gui.h"
 #include "platform/platform_sdl.h"
 #include "quarnel_version.h"
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #ifndef QUARNEL_DEV_BUILD
 #define QUARNEL_DEV_BUILD 0
@@ -27,9 +29,6 @@ static const char GAME_TITLE[] = "Oracle of Seasons (development build)";
 #else
 static const char GAME_TITLE[] = "Oracle of Seasons";
 #endif
-
-static const char NO_ROM_TEXT[] =
-    "This build contains no embedded ROM. Launch with --rom followed by the path to your own supported ROM.";
 
 enum { EXIT_OK = 0, EXIT_RUNTIME = 1, EXIT_USAGE = 2 };
 
@@ -150,49 +149,96 @@ static int read_rom(const char* path, uint8_t** data, size_t* size, char* error_
 #endif
 }
 
+// A machine running `rom`, with the platform's callbacks; null when it
+// cannot be made. A machine given as `previous` is destroyed first, which
+// writes its battery save.
+static GBContext* start_game(GBContext* previous, const uint8_t* rom, size_t size) {
+    if (previous) {
+        gb_platform_release_context(previous);
+        gb_context_destroy(previous);
+    }
+    GBContext* ctx = gb_context_create(nullptr);
+    if (!ctx) {
+        std::fprintf(stderr, "Failed to create context.\n");
+        return nullptr;
+    }
+    gb_platform_power_on(ctx);
+    gb_platform_register_context(ctx);
+    if (!gb_context_load_rom(ctx, rom, size)) {
+        gb_platform_release_context(ctx);
+        gb_context_destroy(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+// A file chosen in the window goes through the command line's check; a
+// refusal is shown in the window and the game running goes on. Returns the
+// machine running afterwards (null when none).
+static GBContext* open_chosen_file(GBContext* ctx, const std::string& path) {
+    uint8_t* rom = nullptr;
+    size_t rom_size = 0;
+    char error_text[1024] = "";
+    if (!read_rom(path.c_str(), &rom, &rom_size, error_text, sizeof error_text)) {
+        std::fprintf(stderr, "%s\n", error_text);
+        menu_gui_open_refused(error_text);
+        if (ctx) menu_gui_show_open_rom();
+        return ctx;
+    }
+    GBContext* next = start_game(ctx, rom, rom_size);
+    std::free(rom);
+    if (!next) {
+        menu_gui_open_refused("The game could not be started.");
+        return nullptr;
+    }
+    std::fprintf(stderr, "Opened %s\n", path.c_str());
+    menu_gui_open_accepted(path.c_str());
+    return next;
+}
+
 int main(int argc, char** argv) {
     SDL_SetMainReady();
 
     const char* rom_path = nullptr;
     const Parse parsed = parse_command_line(argc, argv, &rom_path);
     if (parsed != Parse::run) return parsed == Parse::done ? EXIT_OK : EXIT_USAGE;
-    if (!rom_path) {
-        report(SDL_MESSAGEBOX_INFORMATION, NO_ROM_TEXT);
-        return EXIT_USAGE;
-    }
 
+    // Without a ROM on the command line the window opens on the start screen.
     uint8_t* rom = nullptr;
     size_t rom_size = 0;
     char error_text[1024] = "";
-    if (!read_rom(rom_path, &rom, &rom_size, error_text, sizeof error_text)) {
+    if (rom_path && !read_rom(rom_path, &rom, &rom_size, error_text, sizeof error_text)) {
         report(SDL_MESSAGEBOX_ERROR, error_text);
         return EXIT_USAGE;
     }
 
-    GBContext* ctx = gb_context_create(nullptr);
-    if (!ctx) {
-        std::free(rom);
-        std::fprintf(stderr, "Failed to create context.\n");
-        return EXIT_RUNTIME;
-    }
     if (!gb_platform_init(3)) {
         std::free(rom);
-        gb_context_destroy(ctx);
         report(SDL_MESSAGEBOX_ERROR, gb_platform_init_error());
         return EXIT_RUNTIME;
     }
-    gb_platform_power_on(ctx);
-    gb_platform_register_context(ctx);
-    if (!gb_context_load_rom(ctx, rom, rom_size)) {
+    GBContext* ctx = nullptr;
+    if (rom) {
+        ctx = start_game(nullptr, rom, rom_size);
         std::free(rom);
-        gb_context_destroy(ctx);
-        gb_platform_shutdown();
-        return EXIT_RUNTIME;
+        if (!ctx) {
+            gb_platform_shutdown();
+            return EXIT_RUNTIME;
+        }
+        menu_gui_open_accepted(rom_path);
     }
-    std::free(rom);
     gb_platform_set_title(GAME_TITLE);
 
+    // Shown behind the start screen while no game runs.
+    static const uint32_t BLANK_PICTURE[160 * 144] = {};
     for (;;) {
+        if (const char* chosen = menu_gui_open_request()) ctx = open_chosen_file(ctx, chosen);
+        if (!ctx) {
+            if (!gb_platform_poll_events(nullptr)) break;
+            gb_platform_render_frame(BLANK_PICTURE);
+            gb_platform_vsync();
+            continue;
+        }
         if (!gb_platform_pause_frame(ctx) && !gb_platform_rewind_frame(ctx)) gb_run_frame(ctx);
         if (!gb_platform_poll_events(ctx)) break;
         if (!ctx->frame_done) continue;
@@ -204,7 +250,10 @@ int main(int argc, char** argv) {
 
     // The context goes first: its last battery-RAM save still needs the
     // platform's callbacks and side-file directory.
-    gb_context_destroy(ctx);
+    if (ctx) {
+        gb_platform_release_context(ctx);
+        gb_context_destroy(ctx);
+    }
     gb_platform_shutdown();
     return EXIT_OK;
 }

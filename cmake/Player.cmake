@@ -41,7 +41,8 @@ list(APPEND GUI_IMGUI_SOURCES
   ${PROJECT_SOURCE_DIR}/gui/controller_settings/menu_gui_controller.cpp
   ${PROJECT_SOURCE_DIR}/gui/debug/debug_window.cpp
   ${PROJECT_SOURCE_DIR}/gui/linked/linked_window.cpp
-  ${PROJECT_SOURCE_DIR}/gui/linked/linked_clipboard.cpp)
+  ${PROJECT_SOURCE_DIR}/gui/linked/linked_clipboard.cpp
+  ${PROJECT_SOURCE_DIR}/gui/open_rom/open_rom_window.cpp)
 # The SDL side of platform/ is platform/sdl/ (platform_sdl*.cpp and the ImGui
 # backend glue); the SDL-free folders beside it build into libraries of their own.
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/sdl/*.cpp)

@@ -60,9 +60,34 @@ float menu_gui_bar_min_width();
 bool menu_gui_bar_showed_fps();
 void menu_gui_toggle_debug();        // F2
 void menu_gui_toggle_settings();     // Escape: closes the modal windows, or cancels a rebind
+// Escape while a menu (or another pop-up) is open: it closes in the next GUI
+// frame and Escape does nothing else. False when none was open.
+bool menu_gui_close_menus();
 // menu_gui_is_active(), a window that owns the input is open, is declared with
 // the extra-button settings in platform/extra_items/extra_item_settings.h.
 int menu_gui_quit_requested();       // File > Quit was chosen
+
+// --- Opening a ROM from the window ------------------------------------------
+
+// File > Open ROM... and Ctrl+O: the file browser, in the last folder used.
+void menu_gui_show_open_rom();
+// A file the user chose (browser, start screen, recent file, a file dropped
+// onto the window); it waits for the caller's check.
+void menu_gui_request_open(const char* path);
+// The file waiting to be checked, or null.
+const char* menu_gui_open_request();
+// The check's answers: a refusal is shown in the window (the start screen or
+// the browser); an accepted file becomes the first recent file, its folder
+// the browser's next start, and the settings file is written.
+void menu_gui_open_refused(const char* why);
+void menu_gui_open_accepted(const char* path);
+// Why the last chosen file was refused, or null.
+const char* menu_gui_open_refusal();
+// Graphics > Integer scaling in fullscreen.
+int menu_gui_integer_scaling();
+// Before the GUI is shut down: remembers where the tool windows are, writing
+// the settings file when one has moved or changed size.
+void menu_gui_remember_windows();
 
 // --- Display, sound and speed -----------------------------------------------
 

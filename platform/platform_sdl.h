@@ -32,6 +32,12 @@ void gb_platform_set_save_dir(const char* dir);
 // executable's. `name` is a plain file name (any directories in it are
 // dropped). False, with an empty `out`, when the path does not fit.
 bool gb_platform_side_file_path(char* out, size_t size, const char* name);
+// Shows `dir` in the desktop's file manager (SDL 2.0.14 and later); false
+// where it cannot.
+bool gb_platform_open_folder(const char* dir);
+// Before the machine `ctx` is destroyed for another game: the extra-item
+// engines, save slots and rewind history let go of it.
+void gb_platform_release_context(GBContext* ctx);
 // After a save state has been loaded: empties and zeroes the audio ring
 // (under the audio device lock), so nothing of the old timeline is played.
 void gb_platform_audio_flush();

@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libimgui-dev libzstd-dev libpng-dev libsamplerate0-dev
           fonts-dejavu-core)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox python3 openbox x11-utils)
+  packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xdotool imagemagick sox python3 openbox x11-utils
+            tesseract-ocr tesseract-ocr-eng)
   # The installed tree and the Debian package: their validators, man, dpkg-shlibdeps.
   packages+=(desktop-file-utils appstream man-db dpkg-dev)
   # CPack's Debian generator runs `file` on what it packs; the overlay tests read

@@ -339,7 +339,7 @@ void asset_viewer_draw(GBContext* ctx) {
         return;
     }
     const GBPPU* ppu = ctx->ppu;
-    if (ImGui::BeginTabBar("AssetTabs")) {
+    if (ImGui::BeginTabBar("AssetTabs", ImGuiTabBarFlags_FittingPolicyScroll)) {
         if (graphics_tab("Tiles", ctx)) {
             draw_tiles_tab(ctx, ppu);
             ImGui::EndTabItem();

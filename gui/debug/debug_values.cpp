@@ -170,12 +170,14 @@ std::vector<std::string> debug_cpu_lines(const GBContext& c) {
 
 std::vector<std::string> debug_io_lines(const GBContext& c) {
     if (!c.io) return {};
-    const uint8_t* io = c.io;
+    // The same side-effect-free read as the memory view: several registers
+    // live in their device's state, not in the I/O page's bytes.
+    const auto r = [&c](uint16_t addr) { return unsigned(gb_peek8(&c, addr)); };
     return {
-        format("LCDC=%02X STAT=%02X SCY=%02X SCX=%02X LY=%02X", io[0x40], io[0x41], io[0x42], io[0x43], io[0x44]),
-        format("BGP=%02X  OBP0=%02X OBP1=%02X WY=%02X  WX=%02X", io[0x47], io[0x48], io[0x49], io[0x4A], io[0x4B]),
-        format("IE=%02X   IF=%02X   JOYP=%02X", io[GB_IE_INDEX], io[IO_IF], io[IO_P1]),
-        format("VBK=%02X  SVBK=%02X KEY1=%02X", io[0x4F], io[0x70], io[IO_KEY1]),
+        format("LCDC=%02X STAT=%02X SCY=%02X SCX=%02X LY=%02X", r(0xFF40), r(0xFF41), r(0xFF42), r(0xFF43), r(0xFF44)),
+        format("BGP=%02X  OBP0=%02X OBP1=%02X WY=%02X  WX=%02X", r(0xFF47), r(0xFF48), r(0xFF49), r(0xFF4A), r(0xFF4B)),
+        format("IE=%02X   IF=%02X   JOYP=%02X", r(0xFFFF), r(0xFF0F), r(0xFF00)),
+        format("VBK=%02X  SVBK=%02X KEY1=%02X", r(0xFF4F), r(0xFF70), r(0xFF4D)),
     };
 }
 

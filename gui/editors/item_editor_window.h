@@ -246,7 +246,7 @@ void draw_item_editor(const ItemEditorGame& game, const ItemEditorWindow& win, G
             }
             Draft& d = s.draft;
             ImGui::BeginChild("Editor choices", ImVec2(0.0f, choices_height()), true);
-            if (ImGui::BeginTabBar("Editor tabs")) {
+            if (ImGui::BeginTabBar("Editor tabs", ImGuiTabBarFlags_FittingPolicyScroll)) {
                 if (ImGui::BeginTabItem("Equipment")) equipment_tab(game, win, d), ImGui::EndTabItem();
                 if (ImGui::BeginTabItem("Resources")) resources_tab(game, win, d), ImGui::EndTabItem();
                 if (ImGui::BeginTabItem("Ammo")) ammo_tab(game, win, d), ImGui::EndTabItem();

@@ -3,19 +3,22 @@
 
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "core/vexl.h"
 #include "gui/asset_viewer/asset_viewer.h"
 #include "gui/debug/debug_window.h"
 #include "gui/editors/editor_windows.h"
 #include "gui/linked/linked_window.h"
+#include "gui/open_rom/open_rom_window.h"
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
 
 void menu_gui_init() {
     menu_gui_apply_style();
-    // Window layout is not remembered between runs.
+    // No ini file of the library's own: the tool windows' places are kept
+    // with the other settings.
     ImGui::GetIO().IniFilename = nullptr;
 
     // The settings file lives with the other side files (beside a portable
@@ -23,10 +26,25 @@ void menu_gui_init() {
     char dir[512];
     menu_gui_settings_set_dir(gb_platform_side_file_path(dir, sizeof dir, "") ? dir : nullptr);
     menu_gui_load_bindings();
+    menu_gui_restore_window_places();
+}
+
+// Escape was pressed while a menu or another pop-up was open.
+static bool g_close_menus = false;
+
+bool menu_gui_close_menus() {
+    ImGuiContext* gui = ImGui::GetCurrentContext();
+    if (!gui || gui->OpenPopupStack.Size == 0) return false;
+    g_close_menus = true;
+    return true;
 }
 
 void menu_gui_draw(GBContext* ctx) {
+    if (g_close_menus) ImGui::ClosePopupsExceptModals();
+    g_close_menus = false;
     menu_gui_fit_windows();
+    // Without a game the start screen fills the window, beneath everything else.
+    if (!ctx) open_rom_draw_start_screen();
     if (g_menu_bar_visible) menu_gui_draw_main_bar(ctx);
     menu_gui_draw_autosaves(ctx);
     if (show_save_slots) menu_gui_draw_save_slots();
@@ -42,7 +60,10 @@ void menu_gui_draw(GBContext* ctx) {
     if (show_hotkeys) menu_gui_draw_hotkeys();
     menu_gui_draw_reset_question();
     asset_viewer_draw(ctx);
+    open_rom_draw_browser();
+    menu_gui_draw_saves_folder();
     if (ctx && ctx->crashed) menu_gui_draw_crash_notice();
 
+    menu_gui_track_window_places();
     menu_gui_settings_frame_end();
 }

@@ -50,3 +50,12 @@ void menu_gui_fit_windows();
 // A size given for the library's default 13-pixel font, scaled to the font
 // in use, so that widths and heights grow with the text.
 float menu_gui_scaled(float pixels);
+// Hands the remembered tool-window places to Dear ImGui (after the settings
+// were read, before the first frame).
+void menu_gui_restore_window_places();
+// At the end of each GUI frame: notes where each open tool window is.
+void menu_gui_track_window_places();
+// File > Open Saves Folder: the file manager on the side-file folder, or the
+// "Saves Folder" window with its path where that cannot be opened.
+void menu_gui_open_saves_folder();
+void menu_gui_draw_saves_folder();

@@ -1,6 +1,7 @@
 // The main menu bar: File, Config, Graphics, Sound, Tools, Controller and
 // Help, and the FPS text at its right end. Shortcut texts are only shown;
 // the keys themselves are handled by the platform's event loop.
+#include <cfloat>
 #include <cstdio>
 
 #include <imgui.h>
@@ -14,17 +15,28 @@
 #include "gui/menu_gui.h"
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
+#include "gui/settings/remembered_places.h"
 #include "platform/platform_sdl.h"
 #include "platform/snapshot/snapshot_slots.h"
 
 namespace {
+
+// A menu no taller than the room below the bar: Dear ImGui then opens it
+// below its title, and a long one scrolls, where one that did not fit would
+// be moved up over the bar and its title (at the small window scales).
+bool begin_menu(const char* title) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float room = ImGui::GetIO().DisplaySize.y - ImGui::GetFrameHeight() - 2.0f * style.DisplaySafeAreaPadding.y;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, room > 1.0f ? room : 1.0f));
+    return ImGui::BeginMenu(title);
+}
 
 // One radio-style submenu: the item whose value equals *value is ticked;
 // choosing an item stores its value. A hint, when given, follows as a
 // disabled line. True when the value changed.
 bool choice_menu(const char* title, const char* const* labels, int count, int32_t* value,
                  const char* hint = nullptr) {
-    if (!ImGui::BeginMenu(title)) return false;
+    if (!begin_menu(title)) return false;
     const int32_t before = *value;
     for (int i = 0; i < count; ++i) {
         if (ImGui::MenuItem(labels[i], nullptr, *value == i)) *value = i;
@@ -38,7 +50,10 @@ bool choice_menu(const char* title, const char* const* labels, int count, int32_
 }
 
 void draw_file_menu() {
-    if (!ImGui::BeginMenu("File")) return;
+    if (!begin_menu("File")) return;
+    if (ImGui::MenuItem("Open ROM...", "Ctrl+O")) menu_gui_show_open_rom();
+    if (ImGui::MenuItem("Open Saves Folder")) menu_gui_open_saves_folder();
+    ImGui::Separator();
     if (ImGui::MenuItem("Autosaves...")) show_autosaves = 1;
     if (ImGui::MenuItem("Save Slots...")) show_save_slots = 1;
     ImGui::Text("Selected slot: %d", gb_slots_selected());
@@ -63,7 +78,7 @@ void draw_pause_items() {
 }
 
 void draw_config_menu() {
-    if (!ImGui::BeginMenu("Config")) return;
+    if (!begin_menu("Config")) return;
     draw_pause_items();
     draw_autosave_interval();
     if (ImGui::MenuItem("View Autosaves...")) show_autosaves = 1;
@@ -106,12 +121,12 @@ void draw_config_menu() {
 }
 
 void draw_graphics_menu() {
-    if (!ImGui::BeginMenu("Graphics")) return;
+    if (!begin_menu("Graphics")) return;
     if (ImGui::MenuItem("Fullscreen", hotkey_label(HOTKEY_FULLSCREEN), gb_fullscreen_active() != 0))
         gb_fullscreen_toggle();
     ImGui::Separator();
 
-    if (ImGui::BeginMenu("Window Scale")) {
+    if (begin_menu("Window Scale")) {
         // Only scales whose window fits the screen: a larger one would put
         // the bar out of reach.
         const int largest = gb_platform_max_scale();
@@ -122,13 +137,14 @@ void draw_graphics_menu() {
         }
         ImGui::EndMenu();
     }
+    if (menu_gui_toggle_item("Integer scaling in fullscreen", nullptr, &g_integer_scaling)) menu_gui_save_bindings();
     menu_gui_toggle_item("V-Sync", nullptr, &g_menu.vsync);
     ImGui::Separator();
 
     static const char* const FILTERS[] = {"Nearest (sharp pixels)", "Bilinear (smooth)", "Scale2x (smooth pixels)"};
     choice_menu("Texture Filter", FILTERS, 3, &g_menu.filter);
 
-    if (ImGui::BeginMenu("Game Boy LCD")) {
+    if (begin_menu("Game Boy LCD")) {
         static const char* const LCD_MODES[] = {"Off", "Light LCD", "Strong LCD"};
         for (int i = 0; i < 3; ++i) {
             if (ImGui::MenuItem(LCD_MODES[i], nullptr, g_lcd_mode == i)) g_lcd_mode = i;
@@ -152,7 +168,7 @@ void draw_graphics_menu() {
 }
 
 void draw_sound_menu() {
-    if (!ImGui::BeginMenu("Sound")) return;
+    if (!begin_menu("Sound")) return;
     ImGui::SliderInt("Volume", &g_menu.volume, 0, 100, "%d%%");
     menu_gui_toggle_item("Mute", nullptr, &g_menu.mute);
     ImGui::Separator();
@@ -162,7 +178,7 @@ void draw_sound_menu() {
 }
 
 void draw_tools_menu(GBContext* ctx) {
-    if (!ImGui::BeginMenu("Tools")) return;
+    if (!begin_menu("Tools")) return;
     if (ImGui::MenuItem("Linked Game...")) {
         show_linked_menu = !show_linked_menu;
         show_seasons_editor = false;
@@ -230,11 +246,11 @@ void menu_gui_draw_main_bar(GBContext* ctx) {
     draw_graphics_menu();
     draw_sound_menu();
     draw_tools_menu(ctx);
-    if (ImGui::BeginMenu("Controller")) {
+    if (begin_menu("Controller")) {
         menu_gui_toggle_item("Controller Settings", nullptr, &g_menu.show_controller);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Help")) {
+    if (begin_menu("Help")) {
         menu_gui_toggle_item("About", nullptr, &g_menu.show_about);
         menu_gui_toggle_item("Hotkeys", nullptr, &show_hotkeys);
         ImGui::EndMenu();

@@ -1,5 +1,6 @@
 // Settings state, window flags and the accessors the platform reads.
 #include "gui/settings/menu_gui_settings.h"
+#include "gui/settings/remembered_places.h"
 
 #include <cstring>
 
@@ -158,6 +159,7 @@ void menu_gui_settings_reset_all() {
     g_confirm_reset = 1;
     g_reset_asked = 0;
     g_pause_on_focus_loss = 0;
+    remembered_places_reset();
     menu_gui_settings_forget_fingerprint();
 }
 

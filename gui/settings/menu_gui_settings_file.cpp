@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gui/menu_gui.h"
 #include "gui/settings/menu_gui_settings.h"
+#include "gui/settings/remembered_places.h"
 
 namespace {
 constexpr char SETTINGS_NAME[] = "bindings.cfg";
@@ -232,6 +234,7 @@ bool write_settings(FILE* f) {
     std::fprintf(f, "console %s\n", g_console == MENU_CONSOLE_ADVANCE ? "gba" : "gbc");
     std::fprintf(f, "menu_opened %d\n", g_menu_opened);
     write_hotkeys(f);
+    remembered_places_write(f);
     return std::ferror(f) == 0;
 }
 } // namespace
@@ -255,7 +258,16 @@ bool menu_gui_settings_read(const char* path) {
     // on its own, so an overlong line cannot spill into the next setting.
     char line[LINE_SIZE];
     g_menu_opened_read = false;
-    while (std::fgets(line, sizeof line, f)) apply_line(line);
+    while (std::fgets(line, sizeof line, f)) {
+        if (remembered_places_line(line)) {
+            // A remembered path may be longer than the buffer: its line is read whole.
+            std::string whole = line;
+            while (whole.back() != '\n' && std::fgets(line, sizeof line, f)) whole += line;
+            remembered_places_read_line(whole.c_str());
+            continue;
+        }
+        apply_line(line);
+    }
     std::fclose(f);
     // A file from before the line existed belongs to someone who has used
     // the menu: the hint about F1 is for a first start.

@@ -97,6 +97,17 @@ bool present_layout(int out_w, int out_h, int offset, PresentRect* rect) {
     return true;
 }
 
+void present_whole_scale(PresentRect* rect) {
+    const int by_w = rect->w / PRESENT_W, by_h = rect->h / PRESENT_H;
+    const int scale = by_w < by_h ? by_w : by_h;
+    if (scale < 1) return;
+    const int w = scale * PRESENT_W, h = scale * PRESENT_H;
+    rect->x += (rect->w - w) / 2;
+    rect->y += (rect->h - h) / 2;
+    rect->w = w;
+    rect->h = h;
+}
+
 bool present_lcd_grid(const PresentRect& rect, int lcd_mode, LcdGrid* grid) {
     grid->dark_x_count = grid->dark_y_count = grid->light_x_count = 0;
     if (lcd_mode <= 0 || rect.w <= 0 || rect.h <= 0) return false;

@@ -35,6 +35,11 @@ struct PresentRect {
     int x, y, w, h;
 };
 
+// Shrinks a laid-out picture to the largest whole multiple of 160 x 144 that
+// fits in it, centred where it was (every game pixel then covers the same
+// number of screen pixels). A picture smaller than 1x is left as it is.
+void present_whole_scale(PresentRect* rect);
+
 // The menu bar height in output pixels: menu_h scaled by output height over
 // window height (menu_h itself for a non-positive window height), floored at 0.
 int present_menu_offset(int menu_h, int output_h, int window_h);

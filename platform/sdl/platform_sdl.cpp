@@ -330,6 +330,7 @@ void gb_platform_shutdown() {
     quarnel_sword_test::reset(g_ctx);
     quarnel_ages_test::reset(g_ctx);
     remember_window_size();
+    menu_gui_remember_windows();
     platform_slots_stop();
     if (g_gamepad) SDL_GameControllerClose(g_gamepad);
     g_gamepad = nullptr;

@@ -104,7 +104,9 @@ static void run_hotkey(int hotkey, GBContext* ctx) {
     case HOTKEY_FULLSCREEN: gb_fullscreen_toggle(); break;
     case HOTKEY_PAUSE: gb_platform_toggle_pause(); break;
     case HOTKEY_FRAME_ADVANCE: gb_platform_frame_advance(); break;
-    case HOTKEY_RESET: menu_gui_ask_reset(); break;
+    case HOTKEY_RESET:
+        if (ctx) menu_gui_ask_reset();
+        break;
     case HOTKEY_QUIT: menu_gui_request_quit(); break;
     default: break;
     }
@@ -115,10 +117,14 @@ static void run_hotkey(int hotkey, GBContext* ctx) {
 // and does nothing else.
 static void key_down(const SDL_Keysym& key, GBContext* ctx) {
     if (key.scancode == ESCAPE_SCANCODE) {
-        menu_gui_toggle_settings();
+        if (!menu_gui_close_menus()) menu_gui_toggle_settings();
         return;
     }
     if (menu_gui_rebind_waiting()) return;
+    if (key.scancode == SDL_SCANCODE_O && (key.mod & KMOD_CTRL)) {
+        menu_gui_show_open_rom();
+        return;
+    }
     const bool typing = imgui_backend_active() && ImGui::GetIO().WantTextInput;
     const int32_t mods = hotkey_mods(key.mod);
     const HotkeyBind* hotkeys = menu_gui_get_hotkeys();
@@ -154,6 +160,11 @@ static bool handle_event(const SDL_Event& e, GBContext* ctx) {
         break;
     case SDL_KEYDOWN:
         if (!e.key.repeat) key_down(e.key.keysym, ctx);
+        break;
+    case SDL_DROPFILE:
+        // A file dropped onto the window is opened as if chosen in the browser.
+        menu_gui_request_open(e.drop.file);
+        SDL_free(e.drop.file);
         break;
     case SDL_KEYUP: key_up(e.key.keysym); break;
     case SDL_CONTROLLERDEVICEADDED:

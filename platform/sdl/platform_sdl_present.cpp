@@ -178,6 +178,7 @@ void gb_platform_render_frame(const void* framebuffer) {
     PresentRect rect;
     const int offset = present_menu_offset(g_menu_h, out_h, win_h);
     if (!present_layout(out_w, out_h, offset, &rect)) return;
+    if (menu_gui_integer_scaling() && gb_fullscreen_active()) present_whole_scale(&rect);
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
 
     SDL_Texture* texture = upload_picture();

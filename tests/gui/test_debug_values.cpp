@@ -51,11 +51,41 @@ TEST(DebugText, RegistersAndIoRegisters) {
     c.flag_z = 1, c.flag_n = 0, c.flag_h = 1, c.flag_c = 0, c.ime = 1, c.halted = 0, c.cycles = 4000000000u;
     EXPECT_EQ(debug_cpu_lines(c), (Lines{"AF=12A0  BC=3456  DE=789A  HL=BCDE", "SP=FFFE  PC=0150  Bank=63",
                                          "Flags: Z=1 N=0 H=1 C=0  IME=1", "Halted=0  Cycles=4000000000"}));
-    for (uint32_t i = 0; i < GB_IO_SIZE; ++i) m.io[i] = uint8_t(i);
-    EXPECT_EQ(debug_io_lines(c), (Lines{"LCDC=40 STAT=41 SCY=42 SCX=43 LY=44", "BGP=47  OBP0=48 OBP1=49 WY=4A  WX=4B",
-                                        "IE=80   IF=0F   JOYP=00", "VBK=4F  SVBK=70 KEY1=4D"}));
     c.io = nullptr;
     EXPECT_TRUE(debug_io_lines(c).empty());
+}
+
+// The I/O list shows what the memory view shows at the same addresses: both
+// read through the side-effect-free peek, on a program that sets the picture
+// registers and runs a few frames.
+TEST(DebugText, IoRegistersEqualThePeekOfTheirAddresses) {
+    std::vector<uint8_t> rom = make_rom();
+    put_code(rom, 0x100, {0x3E, 0x91, 0xE0, 0x40,   // LD A,91h; LDH (LCDC),A
+                          0x3E, 0xFC, 0xE0, 0x47,   // LD A,FCh; LDH (BGP),A
+                          0x3E, 0x07, 0xE0, 0x4B,   // LD A,07h; LDH (WX),A
+                          0x3E, 0x05, 0xE0, 0xFF,   // LD A,05h; LDH (IE),A
+                          0x18, 0xFE});             // JR -2
+    TestMachine m(rom);
+    for (int frame = 0; frame < 3; ++frame) {
+        gb_run_frame(m.ctx);
+        gb_reset_frame(m.ctx);
+    }
+    const struct {
+        const char* name;
+        uint16_t addr;
+    } shown[] = {{"LCDC", 0xFF40}, {"STAT", 0xFF41}, {"SCY", 0xFF42},  {"SCX", 0xFF43},  {"LY", 0xFF44},
+                 {"BGP", 0xFF47},  {"OBP0", 0xFF48}, {"OBP1", 0xFF49}, {"WY", 0xFF4A},   {"WX", 0xFF4B},
+                 {"IE", 0xFFFF},   {"IF", 0xFF0F},   {"JOYP", 0xFF00}, {"VBK", 0xFF4F},  {"SVBK", 0xFF70},
+                 {"KEY1", 0xFF4D}};
+    std::string text;
+    for (const std::string& line : debug_io_lines(*m.ctx)) text += " " + line;
+    for (const auto& r : shown) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, " %s=%02X", r.name, gb_peek8(m.ctx, r.addr));
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in" << text;
+    }
+    EXPECT_NE(text.find(" LCDC=91 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" BGP=FC "), std::string::npos) << text;
 }
 
 // F is composed from the live flags: the packed byte in the context is only

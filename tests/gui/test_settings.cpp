@@ -10,10 +10,12 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/game_hooks.h"
 #include "gui/menu_gui.h"
 #include "gui/settings/menu_gui_settings.h"
+#include "gui/settings/remembered_places.h"
 
 namespace fs = std::filesystem;
 
@@ -277,7 +279,8 @@ TEST_F(SettingsFile, WritesEverySettingInTheFixedFormat) {
               "hotkey slot_previous 63 0\nhotkey slot_next 65 0\nhotkey rewind 60 0\nhotkey fast_forward 61 0\n"
               "hotkey screenshot 69 0\nhotkey fullscreen 68 0\nhotkey pause 19 0\nhotkey frame_advance 49 0\n"
               "hotkey reset -1 0\nhotkey quit 20 1\n"
-              "confirm_reset 0\npause_on_focus_loss 1\n");
+              "confirm_reset 0\npause_on_focus_loss 1\n"
+              "integer_scaling 0\n");
     EXPECT_FALSE(fs::exists(path().string() + ".tmp"));
 }
 
@@ -435,6 +438,47 @@ TEST(SettingsStore, InstallingGameHooksKeepsOtherEntries) {
     EXPECT_EQ(g_game_hooks.cap_resource_write, &menu_gui_cap_resource_write);
     EXPECT_EQ(g_game_hooks.cap_satchel, &menu_gui_cap_satchel);
     gb_set_game_hooks(nullptr);
+}
+
+// The remembered places (gui/settings/remembered_places.h) in the same file.
+TEST_F(SettingsFile, RememberedPlacesAreWrittenAndReadBackWhole) {
+    // Longer than the 127 characters the reader takes at once, with spaces.
+    const std::string deep = "/home/player/My Games/" + std::string(300, 'd') + "/Oracle of Seasons (USA).gbc";
+    recent_roms_add(g_recent_roms, "/roms/second.gb");
+    recent_roms_add(g_recent_roms, deep);
+    g_last_rom_folder = "/home/player/My Games";
+    window_place_set({"Debug", 12, 40, 580, 500});
+    window_place_set({"Asset Viewer", -3, 30, 600, 600});
+    g_integer_scaling = 1;
+    menu_gui_save_bindings();
+
+    menu_gui_settings_reset_all();
+    menu_gui_load_bindings();
+    EXPECT_EQ(g_recent_roms, (std::vector<std::string>{deep, "/roms/second.gb"}));
+    EXPECT_EQ(g_last_rom_folder, "/home/player/My Games");
+    ASSERT_EQ(g_window_places.size(), 2u);
+    EXPECT_EQ(g_window_places[0].name, "Debug");
+    EXPECT_EQ(g_window_places[1].name, "Asset Viewer");
+    EXPECT_EQ(g_window_places[1].x, -3);
+    EXPECT_EQ(g_window_places[1].h, 600);
+    EXPECT_EQ(g_integer_scaling, 1);
+    EXPECT_EQ(menu_gui_get_scale(), 3) << "the other settings are read as before";
+}
+
+TEST_F(SettingsFile, BadRememberedPlacesAndValuesAreSkipped) {
+    load("window_place 1 2 0 100 Zero width\n"
+                                            "window_place 1 2 300 x Not a number\n"
+                                            "window_place 1 2 300 200\n"
+                                            "window_place 1 2 9999999 200 Huge\n"
+                                            "window_place 5 6 300 200 About\n"
+                                            "integer_scaling 2\n"
+                                            "recent_rom \n"
+                                            "scale 2\n");
+    ASSERT_EQ(g_window_places.size(), 1u);
+    EXPECT_EQ(g_window_places[0].name, "About");
+    EXPECT_EQ(g_integer_scaling, 0);
+    EXPECT_TRUE(g_recent_roms.empty());
+    EXPECT_EQ(menu_gui_get_scale(), 2);
 }
 
 } // namespace

@@ -21,5 +21,8 @@ TEST(AboutWindow, ShowsTheVersionTheCommandLinePrints) {
     });
     // `--version` prints "quarnel " QUARNEL_VERSION (tests/platform/test_command_line.cpp).
     EXPECT_NE(text.find("Quarnel Portable " QUARNEL_VERSION "\n"), std::string::npos) << text;
+    // It names only the game this player plays.
+    EXPECT_NE(text.find("Oracle of Seasons"), std::string::npos) << text;
+    for (const char* other : {"Ages", "ROMs"}) EXPECT_EQ(text.find(other), std::string::npos) << other << " in " << text;
     menu_gui_settings_reset_all();
 }

@@ -11,8 +11,6 @@
 namespace {
 
 const char REQUIRED[] = "ba1268290fb2b1b70505d2d7b5825fc8a4816a4b";
-const char NO_ROM[] =
-    "This build contains no embedded ROM. Launch with --rom followed by the path to your own supported ROM.\n";
 
 using Result = PlayerResult;
 using CommandLine = PlayerProcess;
@@ -57,12 +55,14 @@ TEST_F(CommandLine, DevelopmentBuildTakesOnlyTheTwoGamesForGame) {
     EXPECT_EQ(missing.err, "Unknown or incomplete option: --game\n");
 }
 
-TEST_F(CommandLine, MissingRomPathExplainsHowToStart) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--trace"}, {"--trace", "--trace"},
-                                                 {"--limit", "--rom", "--input", "1:A:1"}}) {
-        const Result r = run(QUARNEL_BIN, args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, NO_ROM) << "a value is consumed even when it looks like an option";
+// Without a ROM the window opens on the start screen and stays until the
+// user quits; an option's value is taken even when it looks like an option.
+TEST_F(CommandLine, WithoutARomPathTheWindowOpensAndWaits) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--limit", "--rom", "--input", "1:A:1"}}) {
+        const Result r = run(QUARNEL_BIN, args, "", 2);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("[SDL] Window created."), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Opened"), std::string::npos) << "no game was started";
     }
 }
 

@@ -233,6 +233,23 @@ TEST_F(PlatformWindow, EveryPresentedFrameIsCounted) {
     EXPECT_EQ(g_frame_count, before + 2) << "no picture, no frame";
 }
 
+// A file dropped onto the window waits for the player's check like a file
+// chosen in the browser; the check's answer clears it.
+TEST_F(PlatformWindow, ADroppedFileWaitsToBeOpened) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.windowID = SDL_GetWindowID(g_window);
+    e.drop.file = SDL_strdup("/games/Oracle of Seasons.gbc");
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_EQ(poll(), 1);
+    ASSERT_NE(menu_gui_open_request(), nullptr);
+    EXPECT_STREQ(menu_gui_open_request(), "/games/Oracle of Seasons.gbc");
+    menu_gui_open_refused("Cannot open ROM: /games/Oracle of Seasons.gbc (No such file or directory).");
+    EXPECT_EQ(menu_gui_open_request(), nullptr);
+    EXPECT_STREQ(menu_gui_open_refusal(), "Cannot open ROM: /games/Oracle of Seasons.gbc (No such file or directory).");
+    menu_gui_open_refused(nullptr);
+}
+
 }  // namespace
 
 struct SettingsScaleFour : PlatformWindow {

@@ -228,4 +228,25 @@ TEST(PresentPacing, ScheduleMakesUpALateFrameButNotAStall) {
     EXPECT_EQ(base, 10 * period);
 }
 
+// Integer scaling in fullscreen: the largest whole scale that fits the laid
+// out picture, centred where the picture was.
+TEST(PresentMath, WholeScaleFitsTheLaidOutPictureCentred) {
+    const struct {
+        PresentRect in, out;
+    } cases[] = {
+        {{320, 0, 1280, 1152}, {320, 0, 1280, 1152}},   // already 8x
+        {{373, 0, 1173, 1056}, {399, 24, 1120, 1008}},  // 1920x1056 under a bar: 7x
+        {{0, 10, 479, 431}, {79, 81, 320, 288}},       // just short of 3x: 2x
+        {{5, 5, 100, 90}, {5, 5, 100, 90}},             // below 1x: left alone
+    };
+    for (const auto& c : cases) {
+        PresentRect r = c.in;
+        present_whole_scale(&r);
+        EXPECT_EQ(r.x, c.out.x) << c.in.w;
+        EXPECT_EQ(r.y, c.out.y) << c.in.w;
+        EXPECT_EQ(r.w, c.out.w) << c.in.w;
+        EXPECT_EQ(r.h, c.out.h) << c.in.w;
+    }
+}
+
 }  // namespace
