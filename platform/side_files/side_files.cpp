@@ -1,8 +1,11 @@
 // Side-file paths, reading, and atomic replacement by rename.
 #include "platform/side_files/side_files.h"
+#include "core/utf8_file.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +28,7 @@ bool side_file_path(char* out, const char* dir, const char* name, const char* ex
 
 bool side_file_read(const char* path, void* buffer, uint64_t size) {
     if (!path || !path[0] || (!buffer && size)) return false;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = utf8_fopen(path, "rb");
     if (!file) return false;
     const size_t got = size ? std::fread(buffer, 1, size_t(size), file) : 0;
     std::fclose(file);
@@ -35,6 +38,9 @@ bool side_file_read(const char* path, void* buffer, uint64_t size) {
 // Makes the rename itself durable. Best effort: the data is already safe in
 // either the old or the new file.
 static void sync_parent_directory(const char* path) {
+#ifdef _WIN32
+    (void)path;  // Windows has no directory handle to sync: the rename is written through
+#else
     char dir[SIDE_FILE_PATH_SIZE];
     const char* slash = std::strrchr(path, '/');
     if (!slash) {
@@ -50,6 +56,7 @@ static void sync_parent_directory(const char* path) {
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+#endif
 }
 
 bool side_file_write_atomic(const char* path, const void* data, uint64_t size) {
@@ -59,15 +66,15 @@ bool side_file_write_atomic(const char* path, const void* data, uint64_t size) {
     if (n < 0 || size_t(n) >= sizeof temp) return false;
 
     // Nothing was created when this fails, so there is nothing to remove.
-    FILE* file = std::fopen(temp, "wb");
+    FILE* file = utf8_fopen(temp, "wb");
     if (!file) return false;
     bool ok = size == 0 || std::fwrite(data, 1, size_t(size), file) == size;
     ok = std::fflush(file) == 0 && ok;
-    ok = ok && fsync(fileno(file)) == 0;
+    ok = ok && utf8_fsync(file) == 0;
     ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temp, path) == 0;
+    ok = ok && utf8_rename(temp, path) == 0;
     if (!ok) {
-        std::remove(temp);
+        utf8_remove(temp);
         return false;
     }
     sync_parent_directory(path);
