@@ -11,6 +11,8 @@ if [ "${1:-}" = test ]; then
   # The installed tree and the Debian package: their validators, man, dpkg-shlibdeps.
   packages+=(desktop-file-utils appstream man-db dpkg-dev)
 fi
+# The Windows package: the MinGW-w64 cross compiler, and Wine to run what it builds.
+[ "${1:-}" = test ] && packages+=(g++-mingw-w64-x86-64-posix wine64 zip unzip)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -237,8 +238,8 @@ bool read_image(const char* path, std::string* image) {
 }
 
 Verdict verdict_in(const char* text, size_t size) {
-    if (memmem(text, size, "Passed", 6)) return Verdict::Pass;
-    if (memmem(text, size, "Failed", 6)) return Verdict::Fail;
+    if (std::string_view(text, size).find("Passed") != std::string_view::npos) return Verdict::Pass;
+    if (std::string_view(text, size).find("Failed") != std::string_view::npos) return Verdict::Fail;
     return Verdict::None;
 }
 
