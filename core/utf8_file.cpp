@@ -91,8 +91,14 @@ int utf8_remove(const char* path) {
 int utf8_mkdir(const char* path, unsigned) { return _wmkdir(wide(path).c_str()); }
 
 int utf8_stat(const char* path, struct stat* info) {
+    // Windows' stat refuses a folder named with a trailing separator
+    // ("C:\Games\"), except a drive's root.
+    std::wstring name = wide(path);
+    while (name.size() > 1 && (name.back() == L'\\' || name.back() == L'/') &&
+           !(name.size() == 3 && name[1] == L':'))
+        name.pop_back();
     struct _stat64 wide_info;
-    if (_wstat64(wide(path).c_str(), &wide_info) != 0) return -1;
+    if (_wstat64(name.c_str(), &wide_info) != 0) return -1;
     *info = {};
     info->st_mode = wide_info.st_mode;
     info->st_size = wide_info.st_size > LONG_MAX ? LONG_MAX : decltype(info->st_size)(wide_info.st_size);
@@ -135,7 +141,7 @@ std::vector<std::string> utf8_folder_names(const std::string& dir) {
     return names;
 }
 
-void utf8_arguments(int& argc, char**& argv) {
+void utf8_command_line(int& argc, char**& argv) {
     int count = 0;
     wchar_t** wide_argv = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!wide_argv) return;
@@ -150,6 +156,7 @@ void utf8_arguments(int& argc, char**& argv) {
     pointers.push_back(nullptr);
     argc = count;
     argv = pointers.data();
+    SetConsoleOutputCP(CP_UTF8);
 }
 
 #else
@@ -190,5 +197,5 @@ std::vector<std::string> utf8_folder_names(const std::string& dir) {
     return names;
 }
 
-void utf8_arguments(int&, char**&) {}
+void utf8_command_line(int&, char**&) {}
 #endif

@@ -38,6 +38,7 @@ std::string utf8_getenv(const char* name);
 // "." and ".."; none when it cannot be read.
 std::vector<std::string> utf8_folder_names(const std::string& dir);
 
-// Replaces argv with the command line as UTF-8 on Windows, where main()
-// receives it in the local code page; elsewhere leaves it alone.
-void utf8_arguments(int& argc, char**& argv);
+// On Windows, where main() receives the command line in the local code page
+// and the console shows text in it: replaces argv with the command line as
+// UTF-8 and switches the console's output to UTF-8. Elsewhere does nothing.
+void utf8_command_line(int& argc, char**& argv);

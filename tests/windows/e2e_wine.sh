@@ -98,15 +98,15 @@ fi
 cp "$cpu_instrs" "$pkg/cpu_instrs-ü.gb"
 cp "$special" "$pkg/01-special-ü.gb"
 cd "$pkg" || exit 1
-out=$(run_wine ./gbrun.exe --quiet --until-verdict --seconds 60 cpu_instrs-ü.gb | tr -d '\r')
+out=$(run_wine ./gbrun.exe --quiet --until-verdict --seconds 60 cpu_instrs-ü.gb 2>>gbrun.err | tr -d '\r')
 printf '%s\n' "$out" | grep -qx 'verdict: pass' || fail "gbrun.exe did not pass cpu_instrs: $out"
 echo "ok: gbrun.exe passes cpu_instrs"
 
 for args in "--frames 600 01-special-ü.gb" "--frames 2000 cpu_instrs-ü.gb"; do
   # shellcheck disable=SC2086
-  windows=$(run_wine ./gbrun.exe --quiet --hash $args | tr -d '\r' | grep '^hash:')
+  windows=$(run_wine ./gbrun.exe --quiet --hash $args 2>>gbrun.err | tr -d '\r' | grep '^hash:')
   # shellcheck disable=SC2086
-  native=$("$linux/gbrun" --quiet --hash $args | grep '^hash:')
+  native=$("$linux/gbrun" --quiet --hash $args 2>>gbrun.err | grep '^hash:')
   [ -n "$native" ] && [ "$windows" = "$native" ] || fail "gbrun.exe $args printed '$windows', the Linux gbrun '$native'"
 done
 echo "ok: gbrun.exe prints the Linux gbrun's frame hashes ($native)"
@@ -124,7 +124,7 @@ echo "ok: gbsecret.exe makes a ring secret and reads it back"
 # --- quarnel.exe refuses a wrong ROM ---------------------------------------------------
 xvfb_start
 head -c 1048576 /dev/zero >"wrong-ROM-ü.gbc"
-SDL_VIDEODRIVER=dummy "$linux/quarnel" --rom "wrong-ROM-ü.gbc" >/dev/null 2>linux-refusal.txt
+DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=dummy "$linux/quarnel" --rom "wrong-ROM-ü.gbc" >/dev/null 2>linux-refusal.txt
 linux_status=$?
 run_wine ./quarnel.exe --rom "wrong-ROM-ü.gbc" >player.out 2>player.err &
 app_pid=$!
@@ -173,6 +173,8 @@ echo "ok: quarnel-dev.exe shows the Linux player's picture (${WW}x${WH})"
 xdotool key F1
 sleep 1
 file_quit
-[ "$(cat window-size.cfg 2>/dev/null)" = "480 432" ] || fail "window-size.cfg beside quarnel-dev.exe holds '$(cat window-size.cfg 2>/dev/null)'"
-grep -qx 'scale 3' bindings.cfg || fail "bindings.cfg beside quarnel-dev.exe was not written"
+# Written in text mode: Windows line ends.
+[ "$(tr -d '\r' <window-size.cfg 2>/dev/null)" = "480 432" ] ||
+  fail "window-size.cfg beside quarnel-dev.exe holds '$(cat window-size.cfg 2>/dev/null)'"
+tr -d '\r' <bindings.cfg | grep -qx 'scale 3' || fail "bindings.cfg beside quarnel-dev.exe was not written"
 echo "ok: quarnel-dev.exe quits through File > Quit with status 0 and writes its side files beside itself"
