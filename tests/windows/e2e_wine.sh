@@ -77,6 +77,14 @@ pkg="$work/Spiel-Ærø-ゲーム"
 mkdir -p "$pkg"
 unzip -q "$zip" -d "$pkg"
 pkg=$pkg/$name
+# Self-contained: the programs load only DLLs that every Windows has.
+if command -v x86_64-w64-mingw32-objdump >/dev/null; then
+  system_dlls='^(advapi32|gdi32|imm32|kernel32|msvcrt|ole32|oleaut32|setupapi|shell32|user32|version|winmm)\.dll$'
+  for exe in "$pkg"/*.exe; do
+    others=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | grep -Ev "$system_dlls")
+    [ -z "$others" ] || fail "$(basename "$exe") needs DLLs outside Windows: $others"
+  done
+fi
 echo "ok: the zip holds the programs, licence, notices and README, and nothing else"
 
 # A fresh machine makes its Wine prefix once (about a minute).
