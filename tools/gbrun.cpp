@@ -276,7 +276,7 @@ void record_sample(GBContext*, int16_t left, int16_t right) {
 } // namespace
 
 int main(int argc, char** argv) {
-    utf8_arguments(argc, argv);
+    utf8_command_line(argc, argv);
     Options o;
     if (int status = parse_options(argc, argv, &o)) return status;
     g_quiet = o.quiet;

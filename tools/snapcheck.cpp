@@ -29,7 +29,7 @@ bool read_file(const char* path, std::vector<uint8_t>& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    utf8_arguments(argc, argv);
+    utf8_command_line(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: snapcheck ROM FILE...\n");
         return 2;
