@@ -180,6 +180,6 @@ cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$stage/licenses/
 sed -e "s/@VERSION@/$version/g" "$root/packaging/windows/README.txt" >"$stage/README.txt"
 # Windows readers expect CRLF line ends in text files.
 for f in "$stage"/*.txt "$stage"/licenses/*.txt; do sed -i 's/\r*$/\r/' "$f"; done
-rm -f "$build/$name.zip"
+rm -f "$build"/quarnel-*-windows-x64.zip  # one package in the folder, for the tests to find
 (cd "$build/package" && zip -q -9 -r -X "$build/$name.zip" "$name")
 echo "Package: $build/$name.zip ($(stat -c %s "$build/$name.zip") bytes)"
