@@ -1,4 +1,5 @@
 #include "app/dev_rom.h"
+#include "core/utf8_file.h"
 
 #include <sys/stat.h>
 
@@ -59,9 +60,9 @@ int quarnel_read_dev_rom(const char* path, uint8_t** out_data, size_t* out_size,
     };
 
     struct stat info;
-    if (stat(path, &info) != 0) return refuse(std::strerror(errno));
+    if (utf8_stat(path, &info) != 0) return refuse(std::strerror(errno));
     if (S_ISDIR(info.st_mode)) return refuse("it is a directory, not a ROM image file");
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = utf8_fopen(path, "rb");
     if (!f) return refuse(std::strerror(errno));
     uint8_t* data = static_cast<uint8_t*>(std::malloc(DEV_ROM_MAX));
     if (!data) {

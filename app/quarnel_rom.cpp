@@ -1,4 +1,5 @@
 #include "app/quarnel_rom.h"
+#include "core/utf8_file.h"
 
 #include <sys/stat.h>
 
@@ -14,12 +15,12 @@ int quarnel_read_rom(const char* path, const char* required_sha1, uint8_t** out_
 
     // Every refusal names the file, what it is and what the player needs.
     struct stat info;
-    const bool have_info = stat(path, &info) == 0;
+    const bool have_info = utf8_stat(path, &info) == 0;
     if (have_info && S_ISDIR(info.st_mode)) {
         std::snprintf(error_text, error_size, "Cannot open ROM: %s (it is a directory, not a ROM image file).", path);
         return 0;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = utf8_fopen(path, "rb");
     if (!file) {
         std::snprintf(error_text, error_size, "Cannot open ROM: %s (%s).", path, std::strerror(errno));
         return 0;

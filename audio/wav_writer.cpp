@@ -1,5 +1,6 @@
 // RIFF/WAVE writer for 16-bit stereo PCM, fields written little-endian.
 #include "audio/wav_writer.h"
+#include "core/utf8_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,7 @@ struct WavWriter {
 
 WavWriter* wav_writer_open(const char* path, uint32_t frames_per_second) {
     if (!path) return nullptr;
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = utf8_fopen(path, "wb");
     if (!file) return nullptr;
     auto* w = static_cast<WavWriter*>(std::calloc(1, sizeof(WavWriter)));
     if (!w || !wav_write_header(file, 0, frames_per_second)) {

@@ -2,6 +2,10 @@
 # platform libraries, and the executables `quarnel` and `quarnel-dev`.
 
 find_package(SDL2 REQUIRED)
+# A static-only SDL2 (the Windows build) names its library SDL2::SDL2-static.
+if(NOT TARGET SDL2::SDL2 AND TARGET SDL2::SDL2-static)
+  add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
+endif()
 
 # --- Dear ImGui ---------------------------------------------------------------
 # Default: Debian's libimgui-dev (1.86), whose library lacks the backends; they
@@ -97,3 +101,15 @@ add_executable(quarnel-dev app/quarnel_main.cpp)
 target_link_libraries(quarnel-dev PRIVATE quarnel_frontend)
 target_compile_definitions(quarnel-dev PRIVATE QUARNEL_DEV_BUILD=1)
 target_compile_options(quarnel-dev PRIVATE ${QUARNEL_WARNINGS})
+
+# On Windows SDL2main supplies the entry point (main for the console, WinMain
+# for a windowed program) and hands main() its arguments as UTF-8. The
+# release player is a windowed program: started from Explorer it opens no
+# console, and tells of refusals in message boxes.
+if(WIN32)
+  foreach(player quarnel quarnel-dev)
+    target_link_libraries(${player} PRIVATE SDL2::SDL2main)
+    target_sources(${player} PRIVATE ${PROJECT_SOURCE_DIR}/packaging/windows/quarnel.rc)
+  endforeach()
+  set_target_properties(quarnel PROPERTIES WIN32_EXECUTABLE ON)
+endif()

@@ -1,4 +1,5 @@
 #include "core/frame_image.h"
+#include "core/utf8_file.h"
 
 #include "core/vexl.h"
 
@@ -11,7 +12,7 @@ uint32_t gb_frame_hash(const uint32_t* pixels) {
 }
 
 bool gb_write_ppm(const char* path, const uint32_t* pixels) {
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = utf8_fopen(path, "wb");
     if (!file) return false;
     bool ok = std::fprintf(file, "P6\n%d %d\n255\n", int(GB_SCREEN_WIDTH), int(GB_SCREEN_HEIGHT)) > 0;
     uint8_t row[GB_SCREEN_WIDTH * 3];

@@ -1,6 +1,7 @@
 // The machine context's life: creation, power-on reset, ROM loading with the
 // cartridge header, battery RAM and clock persistence, destruction.
 #include "audio/audio.h"
+#include "core/utf8_file.h"
 #include "core/cartridge.h"
 #include "core/ppu.h"
 #include "core/vexl.h"
@@ -128,7 +129,7 @@ GBContext* gb_context_create(const void* /*config*/) {
     gb_context_reset(ctx, true);
 
     if (vexl_trace_filename) {
-        ctx->trace_file = std::fopen(vexl_trace_filename, "w");
+        ctx->trace_file = utf8_fopen(vexl_trace_filename, "w");
         if (ctx->trace_file) {
             ctx->trace_active = 1;
             std::fprintf(stderr, "[VEXL] Tracing entry points to %s\n", vexl_trace_filename);

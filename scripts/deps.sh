@@ -15,6 +15,8 @@ if [ "${1:-}" = test ]; then
   # text with tesseract (English data); the Dear ImGui 1.92 tarball is xz.
   packages+=(file tesseract-ocr tesseract-ocr-eng xz-utils)
 fi
+# The Windows package: the MinGW-w64 cross compiler, and Wine to run what it builds.
+[ "${1:-}" = test ] && packages+=(g++-mingw-w64-x86-64-posix wine64 zip unzip)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -34,6 +34,15 @@ else
   echo "skipped: the player against Dear ImGui 1.92 ($imgui_tarball not found)"
 fi
 
+# The Windows package: cross-built (its libraries once, into a cache outside
+# the tree) and run under Wine on a virtual display beside the Linux build.
+./scripts/build-windows.sh build-windows
+nice -n 10 cmake --build build-windows -j"$jobs" --target windows_tests
+status=0
+tests/windows/e2e_wine.sh build-windows/quarnel-*-windows-x64.zip build ../shared/testroms build-windows/e2e \
+  build-windows/windows_tests.exe || status=$?
+[ "$status" = 0 ] || [ "$status" = 77 ] || exit "$status"
+
 if [ -d tests/fuzz ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUARNEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build-fuzz -j"$jobs"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/vexl.h"
+#include "core/utf8_file.h"
 #include "platform/snapshot/snapshot.h"
 #include "platform/snapshot/snapshot_slots.h"
 
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
 
     char path[512];
     for (const char* suffix : {"", ".bak", ".tmp"}) {
-        if (slot_path(1, path, sizeof path)) std::remove((std::string(path) + suffix).c_str());
+        if (slot_path(1, path, sizeof path)) utf8_remove((std::string(path) + suffix).c_str());
     }
     if (argc <= 2) rmdir(g_dir.c_str());
     gb_context_destroy(ctx);

@@ -4,6 +4,7 @@
 // program prints on screen, LD B,B with the Fibonacci registers (pass) or
 // all 0x42 (fail), or a result code in cartridge RAM.
 #include "audio/wav_writer.h"
+#include "core/utf8_file.h"
 #include "core/frame_image.h"
 #include "core/ppu.h"
 #include "core/vexl.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -208,12 +210,12 @@ int parse_options(int argc, char** argv, Options* o) {
 // the file's name, what it is (its size) and what a ROM image needs.
 bool read_image(const char* path, std::string* image) {
     struct stat info {};
-    const bool have_info = stat(path, &info) == 0;
+    const bool have_info = utf8_stat(path, &info) == 0;
     if (have_info && S_ISDIR(info.st_mode)) {
         std::fprintf(stderr, "gbrun: %s: it is a directory, not a ROM image file\n", path);
         return false;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = utf8_fopen(path, "rb");
     if (!file) {
         std::fprintf(stderr, "gbrun: %s: cannot open: %s\n", path, std::strerror(errno));
         return false;
@@ -251,8 +253,8 @@ bool read_image(const char* path, std::string* image) {
 }
 
 Verdict verdict_in(const char* text, size_t size) {
-    if (memmem(text, size, "Passed", 6)) return Verdict::Pass;
-    if (memmem(text, size, "Failed", 6)) return Verdict::Fail;
+    if (std::string_view(text, size).find("Passed") != std::string_view::npos) return Verdict::Pass;
+    if (std::string_view(text, size).find("Failed") != std::string_view::npos) return Verdict::Fail;
     return Verdict::None;
 }
 
@@ -313,6 +315,7 @@ void record_sample(GBContext*, int16_t left, int16_t right) {
 } // namespace
 
 int main(int argc, char** argv) {
+    utf8_command_line(argc, argv);
     Options o;
     if (int status = parse_options(argc, argv, &o)) return status;
     g_quiet = o.quiet;

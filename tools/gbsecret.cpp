@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/linked/quarnel_linked.h"
+#include "core/utf8_file.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ int run_ring(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    utf8_command_line(argc, argv);
     if (argc < 2) return usage_error("missing command");
     const char* command = argv[1];
     if (strcmp(command, "-h") == 0 || strcmp(command, "--help") == 0) {

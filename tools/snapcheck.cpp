@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "core/vexl.h"
+#include "core/utf8_file.h"
 #include "platform/snapshot/snapshot.h"
 
 namespace {
 
 bool read_file(const char* path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = utf8_fopen(path, "rb");
     if (!f) return false;
     out.clear();
     uint8_t chunk[65536];
@@ -28,6 +29,7 @@ bool read_file(const char* path, std::vector<uint8_t>& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    utf8_command_line(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: snapcheck ROM FILE...\n");
         return 2;
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
     }
     int failed = 0;
     for (int i = 2; i < argc; ++i) {
-        FILE* f = std::fopen(argv[i], "rb");
+        FILE* f = utf8_fopen(argv[i], "rb");
         SlotHeader header{};
         std::vector<uint8_t> payload;
         SnapshotError why = SnapshotError::open_failed;

@@ -4,6 +4,7 @@
 // and work RAM together with the CPU registers. Two runs can then be compared
 // with an ordinary line diff.
 #include "trace/hwtrace.h"
+#include "core/utf8_file.h"
 
 #include <cstdio>
 
@@ -68,7 +69,7 @@ int hwtrace_init(const char* path) {
     hwtrace_close();
     hwtrace_frame = 0;
     if (!path) return 0;
-    hwtrace_file = std::fopen(path, "w");
+    hwtrace_file = utf8_fopen(path, "w");
     if (!hwtrace_file) return 0;
     std::fputs("# tarnlift HW Trace\n", hwtrace_file);
     std::fputs("# Mode: CGB\n", hwtrace_file);

@@ -1,6 +1,7 @@
 // Decoding of tiles, tile maps and sprites from the machine's graphics memory,
 // and the BMP writer for the pictures.
 #include "gui/asset_viewer/asset_pictures.h"
+#include "core/utf8_file.h"
 
 #include "core/ppu.h"
 #include "core/vexl.h"
@@ -151,7 +152,7 @@ bool write_bmp(const char* path, const uint32_t* pixels, int width, int height) 
     put_u16le(h + 26, 1);                  // planes
     put_u16le(h + 28, 32);                 // bits per pixel
     put_u32le(h + 34, image_bytes);        // compression 0 stays zero above
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = utf8_fopen(path, "wb");
     if (!file) return false;
     bool ok = std::fwrite(h, 1, HEADER_BYTES, file) == HEADER_BYTES;
     uint8_t row[MAX_BMP_SIDE * 4];

@@ -10,6 +10,7 @@
 #include "gui/menu_gui.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "gui/settings/remembered_places.h"
+#include "core/utf8_file.h"
 
 namespace {
 constexpr char SETTINGS_NAME[] = "bindings.cfg";
@@ -252,7 +253,7 @@ void menu_gui_settings_set_dir(const char* dir) {
 const char* menu_gui_settings_path() { return g_settings_path; }
 
 bool menu_gui_settings_read(const char* path) {
-    FILE* f = std::fopen(path, "r");
+    FILE* f = utf8_fopen(path, "r");
     if (!f) return false;
     // A line longer than the buffer arrives in pieces; each piece is judged
     // on its own, so an overlong line cannot spill into the next setting.
@@ -281,13 +282,13 @@ bool menu_gui_settings_write(const char* path) {
     // leaves the previous settings in place.
     char tmp[PATH_SIZE + 8];
     std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
-    FILE* f = std::fopen(tmp, "w");
+    FILE* f = utf8_fopen(tmp, "w");
     if (!f) return false;
     bool ok = write_settings(f);
     ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(tmp, path) == 0;
+    ok = ok && utf8_rename(tmp, path) == 0;
     if (!ok) {
-        std::remove(tmp);
+        utf8_remove(tmp);
         return false;
     }
     std::fprintf(stderr, "[MENU] Settings saved to %s\n", path);

@@ -1,4 +1,5 @@
 #include "platform/screenshot/screenshot.h"
+#include "core/utf8_file.h"
 
 #include <png.h>
 
@@ -51,7 +52,7 @@ bool screenshot_save(const char* dir, const uint32_t* picture, char* path, size_
         const int len = std::snprintf(path, path_size, "%sscreenshot-%04d.png", dir, n);
         if (len < 0 || size_t(len) >= path_size) break;
         // "x": created only when the name is free, atomically.
-        FILE* f = std::fopen(path, "wbx");
+        FILE* f = utf8_fopen(path, "wbx");
         if (!f) {
             if (errno == EEXIST) continue;
             break;
@@ -61,7 +62,7 @@ bool screenshot_save(const char* dir, const uint32_t* picture, char* path, size_
         ok = std::fclose(f) == 0 && ok;
         if (!ok) {
             const int error = errno;
-            std::remove(path);
+            utf8_remove(path);
             errno = error;
         }
         return ok;

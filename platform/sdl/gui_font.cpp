@@ -1,15 +1,24 @@
 #include "platform/sdl/gui_font.h"
 
 #ifdef QUARNEL_GUI_FONT_FILE
-// The file itself, assembled into read-only data at build time.
-__asm__(".pushsection .rodata\n"
+// The file itself, assembled into read-only data at build time. Windows'
+// object format has no section stack: there the assembler goes back to the
+// code section, where the compiler left it.
+#ifdef _WIN32
+#define FONT_SECTION ".section .rdata,\"dr\"\n"
+#define FONT_SECTION_END ".text\n"
+#else
+#define FONT_SECTION ".pushsection .rodata\n"
+#define FONT_SECTION_END ".popsection\n"
+#endif
+__asm__(FONT_SECTION
         ".balign 16\n"
         ".globl quarnel_gui_font_begin\n"
         "quarnel_gui_font_begin:\n"
         ".incbin \"" QUARNEL_GUI_FONT_FILE "\"\n"
         ".globl quarnel_gui_font_end\n"
         "quarnel_gui_font_end:\n"
-        ".popsection\n");
+        FONT_SECTION_END);
 extern "C" const unsigned char quarnel_gui_font_begin[];
 extern "C" const unsigned char quarnel_gui_font_end[];
 

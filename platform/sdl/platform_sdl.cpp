@@ -4,6 +4,7 @@
 // lives in platform_sdl_audio.cpp, the side-file directory in
 // platform_sdl_side_files.cpp.
 #include "platform/platform_sdl.h"
+#include "core/utf8_file.h"
 
 #include "core/vexl.h"
 #include "gui/asset_viewer/asset_audio.h"
@@ -76,7 +77,7 @@ static void remember_window_size() {
     char path[1024], line[64];
     if (!gb_platform_side_file_path(path, sizeof path, WINDOW_SIZE_FILE)) return;
     if (!window_size_format(line, sizeof line, w, h)) return;
-    FILE* f = std::fopen(path, "w");
+    FILE* f = utf8_fopen(path, "w");
     if (!f) return;
     std::fputs(line, f);
     std::fclose(f);
@@ -85,7 +86,7 @@ static void remember_window_size() {
 static void restore_window_size() {
     char path[1024];
     if (!gb_platform_side_file_path(path, sizeof path, WINDOW_SIZE_FILE)) return;
-    FILE* f = std::fopen(path, "r");
+    FILE* f = utf8_fopen(path, "r");
     if (!f) return;
     char line[128];
     const bool got_line = std::fgets(line, sizeof line, f) != nullptr;

@@ -22,6 +22,13 @@ static const Uint32 SDL_SUBSYSTEMS = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_
 // console's own screen: they show the game.
 static const char* const WINDOWLESS_DRIVERS[] = {"offscreen", "dummy", "evdev"};
 static const Uint32 RETRY_DELAYS_MS[] = {250, 500};
+// Windows has one video driver of its own and no display variables (a
+// DISPLAY set there, as under Wine, names no display for it): SDL chooses.
+#ifdef _WIN32
+static const bool DISPLAYS_FROM_ENVIRONMENT = false;
+#else
+static const bool DISPLAYS_FROM_ENVIRONMENT = true;
+#endif
 
 static const char* env_value(const char* name) {
     const char* value = std::getenv(name);
@@ -79,7 +86,7 @@ bool platform_sdl_start(char* reason, size_t size) {
     char drivers[128] = "";
     if (const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER)) std::snprintf(drivers, sizeof drivers, "%s", hint);
     const bool user_chose = *drivers != 0;
-    if (!user_chose) {
+    if (!user_chose && DISPLAYS_FROM_ENVIRONMENT) {
         if (env_value("DISPLAY")) std::strcat(drivers, "x11");
         if (env_value("WAYLAND_DISPLAY")) std::strcat(drivers, *drivers ? ",wayland" : "wayland");
     }

@@ -8,6 +8,7 @@
 // atomically; a battery file of the wrong size is set aside, never cut or
 // padded; a failure to save is said in the window.
 #include "platform/platform_sdl.h"
+#include "core/utf8_file.h"
 #include "platform/sdl/platform_sdl_internal.h"
 #include "platform/side_files/side_file_folder.h"
 #include "platform/side_files/side_files.h"
@@ -27,7 +28,7 @@ static_assert(sizeof g_save_dir == SIDE_FILE_PATH_SIZE, "a directory that fits l
 void gb_platform_set_save_dir(const char* dir) {
     g_save_dir[0] = '\0';
     if (!dir || !dir[0]) return;
-    mkdir(dir, 0755);  // an existing directory is fine
+    utf8_mkdir(dir, 0755);  // an existing directory is fine
     const size_t len = std::strlen(dir);
     if (len + 2 > sizeof(g_save_dir) - 1) return;
     std::memcpy(g_save_dir, dir, len + 1);

@@ -9,7 +9,8 @@
 // $XDG_DATA_HOME/quarnel, by default ~/.local/share/quarnel. Settings stay
 // with the saves in that one folder, so a backup or a move from a portable
 // folder is a single copy. Without a home folder, a writable executable
-// folder is used after all, else the working directory.
+// folder is used after all, else the working directory. On Windows the
+// per-user folder is %APPDATA%\quarnel.
 #pragma once
 
 #include <string>
@@ -24,6 +25,7 @@ struct SideFileFolderInputs {
     bool exe_dir_writable = false;
     const char* xdg_data_home = nullptr;  // $XDG_DATA_HOME as set, or null
     const char* home = nullptr;           // the home folder, or null when unknown
+    const char* app_data = nullptr;       // Windows' %APPDATA%: when absolute, the per-user folder's parent
 };
 
 struct SideFileFolder {
@@ -40,7 +42,8 @@ struct SideFileFolder {
 SideFileFolder side_file_folder_choose(const SideFileFolderInputs& in);
 
 // The choice for this process: `exe_dir` as SDL reports it, whether this user
-// may write there, $XDG_DATA_HOME, and $HOME or else the password database.
+// may write there, $XDG_DATA_HOME, and $HOME or else the password database
+// (on Windows %APPDATA%).
 SideFileFolder side_file_folder_from_system(const char* exe_dir);
 
 // Creates `dir` and any missing parents, each new one with mode 0700 (the

@@ -1,8 +1,11 @@
 // Side-file paths, reading, and atomic replacement by rename.
 #include "platform/side_files/side_files.h"
+#include "core/utf8_file.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <sys/stat.h>
 
@@ -36,18 +39,18 @@ void side_file_game_name(const char* title, char* out, size_t size) {
 
 static bool exists(const char* path) {
     struct stat st;
-    return ::stat(path, &st) == 0;
+    return utf8_stat(path, &st) == 0;
 }
 
 bool side_file_adopt_padded(const char* padded, const char* trimmed) {
     if (!padded || !trimmed || std::strcmp(padded, trimmed) == 0) return false;
-    return !exists(trimmed) && exists(padded) && std::rename(padded, trimmed) == 0;
+    return !exists(trimmed) && exists(padded) && utf8_rename(padded, trimmed) == 0;
 }
 
 BatteryRead side_file_read_battery(const char* path, void* buffer, uint64_t size) {
     BatteryRead read;
     struct stat st;
-    if (!path || !path[0] || ::stat(path, &st) != 0) return read;
+    if (!path || !path[0] || utf8_stat(path, &st) != 0) return read;
     read.file_size = uint64_t(st.st_size);
     if (read.file_size == size) {
         read.result = side_file_read(path, buffer, size) ? BatteryFile::loaded : BatteryFile::unreadable;
@@ -61,10 +64,10 @@ BatteryRead side_file_read_battery(const char* path, void* buffer, uint64_t size
                                : std::snprintf(kept, sizeof kept, "%s.wrong-size-%d", path, n);
         if (len < 0 || size_t(len) >= sizeof kept) break;
         if (exists(kept)) continue;
-        if (std::rename(path, kept) != 0) break;
+        if (utf8_rename(path, kept) != 0) break;
         std::memcpy(read.kept_as, kept, sizeof kept);
         // What fits is what the game gets; the rest of the buffer stays as it was.
-        if (FILE* file = std::fopen(kept, "rb")) {
+        if (FILE* file = utf8_fopen(kept, "rb")) {
             if (size) (void)std::fread(buffer, 1, size_t(size), file);
             std::fclose(file);
         }
@@ -76,7 +79,7 @@ BatteryRead side_file_read_battery(const char* path, void* buffer, uint64_t size
 
 bool side_file_read(const char* path, void* buffer, uint64_t size) {
     if (!path || !path[0] || (!buffer && size)) return false;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = utf8_fopen(path, "rb");
     if (!file) return false;
     const size_t got = size ? std::fread(buffer, 1, size_t(size), file) : 0;
     std::fclose(file);
@@ -86,6 +89,9 @@ bool side_file_read(const char* path, void* buffer, uint64_t size) {
 // Makes the rename itself durable. Best effort: the data is already safe in
 // either the old or the new file.
 static void sync_parent_directory(const char* path) {
+#ifdef _WIN32
+    (void)path;  // Windows has no directory handle to sync: the rename is written through
+#else
     char dir[SIDE_FILE_PATH_SIZE];
     const char* slash = std::strrchr(path, '/');
     if (!slash) {
@@ -101,6 +107,7 @@ static void sync_parent_directory(const char* path) {
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+#endif
 }
 
 bool side_file_write_atomic(const char* path, const void* data, uint64_t size) {
@@ -110,16 +117,16 @@ bool side_file_write_atomic(const char* path, const void* data, uint64_t size) {
     if (n < 0 || size_t(n) >= sizeof temp) return false;
 
     // Nothing was created when this fails, so there is nothing to remove.
-    FILE* file = std::fopen(temp, "wb");
+    FILE* file = utf8_fopen(temp, "wb");
     if (!file) return false;
     bool ok = size == 0 || std::fwrite(data, 1, size_t(size), file) == size;
     ok = std::fflush(file) == 0 && ok;
-    ok = ok && fsync(fileno(file)) == 0;
+    ok = ok && utf8_fsync(file) == 0;
     ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temp, path) == 0;
+    ok = ok && utf8_rename(temp, path) == 0;
     if (!ok) {
         const int error = errno;
-        std::remove(temp);
+        utf8_remove(temp);
         errno = error;
         return false;
     }

@@ -2,6 +2,7 @@
 // atomically through "<name>.tmp" with the previous version kept as
 // "<name>.bak".
 #include "platform/snapshot/snapshot.h"
+#include "core/utf8_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,17 +33,17 @@ bool fail(SnapshotError* why, SnapshotError error, std::vector<uint8_t>& payload
 
 bool exists(const char* path) {
     struct stat st;
-    return ::stat(path, &st) == 0;
+    return utf8_stat(path, &st) == 0;
 }
 
 // The temporary file, written whole and on disk before anything is renamed:
 // a crash at any later point leaves either the old or the new file complete.
 bool write_whole(const char* path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = utf8_fopen(path, "wb");
     if (!f) return false;
     bool ok = std::fwrite(data, 1, size, f) == size;
     ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
+    ok = utf8_fsync(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     return ok;
 }
@@ -89,7 +90,7 @@ bool snapshot_parse(const GBContext* ctx, const uint8_t* data, size_t size, Slot
 // Returns false with errno kept as the failing step left it.
 static bool give_up(const std::string& temp) {
     const int error = errno;
-    std::remove(temp.c_str());
+    utf8_remove(temp.c_str());
     errno = error;
     return false;
 }
@@ -100,15 +101,15 @@ bool snapshot_write_file(const char* path, const uint8_t* data, size_t size) {
     const std::string backup = std::string(path) + ".bak";
     if (!write_whole(temp.c_str(), data, size)) return give_up(temp);
     if (exists(path)) {
-        std::remove(backup.c_str());
-        if (std::rename(path, backup.c_str()) != 0) return give_up(temp);
-        if (std::rename(temp.c_str(), path) != 0) {
+        utf8_remove(backup.c_str());
+        if (utf8_rename(path, backup.c_str()) != 0) return give_up(temp);
+        if (utf8_rename(temp.c_str(), path) != 0) {
             const int error = errno;
-            std::rename(backup.c_str(), path);
+            utf8_rename(backup.c_str(), path);
             errno = error;
             return give_up(temp);
         }
-    } else if (std::rename(temp.c_str(), path) != 0) {
+    } else if (utf8_rename(temp.c_str(), path) != 0) {
         return give_up(temp);
     }
     // The directory is not synced after the renames: on a power cut they may

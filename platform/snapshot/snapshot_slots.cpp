@@ -2,6 +2,7 @@
 // loading a slot, the extra-item guard, the preview entries and the restore
 // point. The autosave ring and its clock are in snapshot_autosave.cpp.
 #include "platform/snapshot/snapshot_slots.h"
+#include "core/utf8_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -191,10 +192,10 @@ bool slot_path(int slot, char* out, size_t size) {
 FILE* slot_open(int slot) {
     char path[PATH_SIZE];
     if (!slot_path(slot, path, sizeof path)) return nullptr;
-    if (FILE* f = std::fopen(path, "rb")) return f;
+    if (FILE* f = utf8_fopen(path, "rb")) return f;
     char backup[PATH_SIZE + 4];
     std::snprintf(backup, sizeof backup, "%s.bak", path);
-    return std::fopen(backup, "rb");
+    return utf8_fopen(backup, "rb");
 }
 
 bool slot_read(int slot, GBContext* ctx, SlotHeader& header, std::vector<uint8_t>& payload, SnapshotError* why) {
