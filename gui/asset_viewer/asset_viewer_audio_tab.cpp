@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/utf8_file.h"
 #include "gui/asset_viewer/asset_audio.h"
 #include "gui/asset_viewer/asset_export.h"
 #include "gui/asset_viewer/asset_viewer_internal.h"
@@ -37,7 +38,7 @@ bool recording_taken(const std::string& name) {
     char path[sizeof g_recording_path];
     asset_export_path(path, sizeof path, name.c_str());
     struct stat st;
-    return path[0] && ::stat(path, &st) == 0;
+    return path[0] && utf8_stat(path, &st) == 0;
 }
 
 void start_recording() {

@@ -1,4 +1,5 @@
 #include "gui/open_rom/rom_folder.h"
+#include "core/utf8_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Paths are UTF-8 throughout the program, but std::filesystem's narrow
+// strings are in the system code page on Windows: go through its UTF-8 forms.
+fs::path to_path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string utf8_of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 std::string lower(const std::string& text) {
     std::string out = text;
@@ -25,9 +35,9 @@ int group(const FolderEntry& e) { return e.is_folder ? 0 : e.is_rom ? 1 : 2; }
 
 std::string absolute_clean(const std::string& path) {
     std::error_code ec;
-    fs::path p = fs::absolute(fs::path(path), ec);
-    if (ec) p = fs::path(path);
-    std::string text = p.lexically_normal().string();
+    fs::path p = fs::absolute(to_path(path), ec);
+    if (ec) p = to_path(path);
+    std::string text = utf8_of(p.lexically_normal());
     while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
     return text;
 }
@@ -51,7 +61,7 @@ FolderListing list_folder(const std::string& folder) {
     FolderListing listing;
     listing.folder = absolute_clean(folder);
     std::error_code ec;
-    fs::directory_iterator it(fs::path(listing.folder), fs::directory_options::skip_permission_denied, ec);
+    fs::directory_iterator it(to_path(listing.folder), fs::directory_options::skip_permission_denied, ec);
     if (ec) {
         listing.error = "Cannot open the folder " + listing.folder + " (" + ec.message() + ").";
         return listing;
@@ -59,7 +69,7 @@ FolderListing list_folder(const std::string& folder) {
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         FolderEntry entry;
-        entry.name = it->path().filename().string();
+        entry.name = utf8_of(it->path().filename());
         if (entry.name.empty() || entry.name[0] == '.') continue;
         std::error_code type_ec;
         entry.is_folder = it->is_directory(type_ec);
@@ -71,23 +81,26 @@ FolderListing list_folder(const std::string& folder) {
 }
 
 std::string parent_folder(const std::string& folder) {
-    const fs::path p = fs::path(absolute_clean(folder));
-    return p.has_relative_path() ? p.parent_path().string() : p.string();
+    const fs::path p = to_path(absolute_clean(folder));
+    return utf8_of(p.has_relative_path() ? p.parent_path() : p);
 }
 
 std::string home_folder() {
     for (const char* name : {"HOME", "USERPROFILE"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return absolute_clean(value);
+        const std::string value = utf8_getenv(name);
+        if (!value.empty()) return absolute_clean(value);
     }
     return absolute_clean(".");
 }
 
 std::string folder_join(const std::string& folder, const std::string& name) {
-    return (fs::path(folder) / fs::path(name)).string();
+    return utf8_of(to_path(folder) / to_path(name));
 }
 
-std::string folder_of_file(const std::string& path) { return absolute_clean(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string()); }
+std::string folder_of_file(const std::string& path) {
+    const fs::path parent = to_path(path).parent_path();
+    return absolute_clean(parent.empty() ? "." : utf8_of(parent));
+}
 
 TypedPath resolve_typed_path(const std::string& typed, std::string* resolved) {
     std::string path = typed;
@@ -95,12 +108,12 @@ TypedPath resolve_typed_path(const std::string& typed, std::string* resolved) {
     if (path == "~" || path.rfind("~/", 0) == 0) path = home_folder() + path.substr(1);
     *resolved = absolute_clean(path.empty() ? "." : path);
     std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(*resolved), ec);
+    const fs::file_status status = fs::status(to_path(*resolved), ec);
     if (ec || !fs::exists(status)) return TypedPath::missing;
     return fs::is_directory(status) ? TypedPath::folder : TypedPath::file;
 }
 
 bool rom_file_exists(const std::string& path) {
     std::error_code ec;
-    return fs::is_regular_file(fs::path(path), ec);
+    return fs::is_regular_file(to_path(path), ec);
 }
