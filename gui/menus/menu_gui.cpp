@@ -34,9 +34,14 @@ static bool g_close_menus = false;
 
 bool menu_gui_close_menus() {
     ImGuiContext* gui = ImGui::GetCurrentContext();
-    if (!gui || gui->OpenPopupStack.Size == 0) return false;
-    g_close_menus = true;
-    return true;
+    if (!gui) return false;
+    // A modal question stays until it is answered or its window closes.
+    for (const ImGuiPopupData& popup : gui->OpenPopupStack) {
+        if (popup.Window && (popup.Window->Flags & ImGuiWindowFlags_Modal)) continue;
+        g_close_menus = true;
+        return true;
+    }
+    return false;
 }
 
 void menu_gui_draw(GBContext* ctx) {

@@ -87,8 +87,8 @@ editor_layout() {
   # With the list at its end: the tick boxes of Tune of Echoes and Tune of Ages.
   ECHOES_BOX="$((x + 21)) $((bottom - 157)) 10 10" AGES_BOX="$((x + 21)) $((bottom - 110)) 10 10"
 }
-CONTROLLER="300 9" CONTROLLER_SETTINGS="330 30" Y_COMBO="170 167" SECOND_ENTRY="60 208"
-FILE_MENU="24 9" QUIT="26 160"
+CONTROLLER="300 9" CONTROLLER_SETTINGS="330 30" Y_COMBO="170 190" SECOND_ENTRY="60 231"
+FILE_MENU="24 9" QUIT="26 198"
 
 open_editor() {
   click $TOOLS

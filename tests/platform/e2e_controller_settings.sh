@@ -51,7 +51,7 @@ xdotool keyup q
 sleep 0.4
 shot rebound.png
 click 24 9     # File
-click 26 160   # Quit
+click 26 198   # Quit
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "File > Quit did not end the player"
 app_pid=

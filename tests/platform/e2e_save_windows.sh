@@ -96,7 +96,7 @@ REPLACE="432 317" CANCEL="495 317" SLOT_2="396 156" PREVIEW="293 241"
 xdotool key F1
 sleep 0.5
 click 24 9    # File
-click 50 50   # Save Slots...
+click 50 88   # Save Slots...
 shot states-empty.png
 between "$(brightness states-empty.png $PREVIEW 160 144)" 0 0.2 ||
   fail "an empty slot shows a picture (states-empty.png)"
@@ -160,7 +160,7 @@ RANK_1_THUMB="258 141 128 115" RANK_2_THUMB="258 264 128 115"
 RANK_1_LOAD="422 184" RANK_2_LOAD="422 307"
 
 click 24 9    # File
-click 50 33   # Autosaves...
+click 50 71   # Autosaves...
 shot autosaves.png
 between "$(brightness autosaves.png $RANK_1_THUMB)" 0 0.02 || fail "rank 1 is not the newest autosave (autosaves.png)"
 between "$(brightness autosaves.png $RANK_2_THUMB)" 0.4 0.6 || fail "rank 2 is not the older autosave (autosaves.png)"
@@ -183,7 +183,7 @@ wait_strip "dimmed under the load question" 0.2 0.36
 xdotool key Escape
 sleep 0.4
 click 24 9    # File
-click 50 33   # Autosaves...
+click 50 71   # Autosaves...
 wait_strip "undimmed: no question after reopening" 0 0.05
 [ "$(grep -c 'Loaded autosave' player.err)" = 1 ] || fail "closing the window loaded the autosave"
 shot autosaves-reopened.png

@@ -190,7 +190,7 @@ first_use_window() {
 file_quit() {
   local status=0
   click 24 9
-  click 30 160
+  click 30 198
   for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$app_pid" 2>/dev/null && fail "File > Quit did not end the player"
   wait "$app_pid" || status=$?
