@@ -130,6 +130,10 @@ printf '%s\n' "$read_back" | grep -q 21437 || fail "gbsecret.exe check '$words' 
 echo "ok: gbsecret.exe makes a ring secret and reads it back"
 
 # --- quarnel.exe refuses a wrong ROM ---------------------------------------------------
+# Wine's server outlives the programs above for a few seconds, with their
+# (lack of a) display: a program joining it could open no window. End it first.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w 2>/dev/null || true
 xvfb_start
 head -c 1048576 /dev/zero >"wrong-ROM-ü.gbc"
 DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=dummy "$linux/quarnel" --rom "wrong-ROM-ü.gbc" >/dev/null 2>linux-refusal.txt
