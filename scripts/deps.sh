@@ -14,6 +14,8 @@ if [ "${1:-}" = test ]; then
   # CPack's Debian generator runs `file` on what it packs; the overlay tests read
   # text with tesseract (English data); the Dear ImGui 1.92 tarball is xz.
   packages+=(file tesseract-ocr tesseract-ocr-eng xz-utils)
+  # Repeated runs compile only what changed.
+  packages+=(ccache)
 fi
 # The Windows package: the MinGW-w64 cross compiler, and Wine to run what it builds.
 [ "${1:-}" = test ] && packages+=(g++-mingw-w64-x86-64-posix wine64 zip unzip)

@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Paths under the folder that holds the project and ../shared are hashed as
+# relative ones, so a clone elsewhere reuses what an earlier run compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(cd .. && pwd)} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUARNEL_TESTS=ON "${launcher[@]}"
 cmake --build build -j"$jobs"
@@ -44,7 +47,9 @@ tests/windows/e2e_wine.sh build-windows/quarnel-*-windows-x64.zip build ../share
 [ "$status" = 0 ] || [ "$status" = 77 ] || exit "$status"
 
 if [ -d tests/fuzz ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUARNEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build-fuzz -j"$jobs"
-  ctest --test-dir build-fuzz --output-on-failure
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUARNEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+  # Only the fuzz targets: the product's own libraries are not needed here.
+  mapfile -t fuzz_targets < <(cmake --build build-fuzz --target help | sed -n 's/^\.\.\. \(fuzz_[a-z_]*\)$/\1/p')
+  cmake --build build-fuzz -j"$jobs" --target "${fuzz_targets[@]}"
+  ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
 fi
