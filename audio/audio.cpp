@@ -187,6 +187,9 @@ void gb_audio_reset(GBAudio* audio) {
     audio->nr50 = 0x77;
     audio->nr51 = 0xF3;
     audio->nr52 = 0xF1;
+    // The start-up chime leaves channel 1 on, its envelope run down to
+    // silence.
+    audio->ch1_enabled = 1;
 }
 
 uint8_t gb_audio_read(GBContext* ctx, uint16_t address) {

@@ -268,10 +268,12 @@ uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr) {
     case 0xFF49: return ppu->obp1;
     case 0xFF4A: return ppu->wy;
     case 0xFF4B: return ppu->wx;
-    case 0xFF68: return ppu->bcps;
-    case 0xFF69: return drawing(ppu) ? 0xFF : ppu->bg_palette[ppu->bcps & 0x3F];
-    case 0xFF6A: return ppu->ocps;
-    case 0xFF6B: return drawing(ppu) ? 0xFF : ppu->obj_palette[ppu->ocps & 0x3F];
+    // Bit 6 of the palette indices is not wired and reads 1. In the
+    // compatibility mode palette memory is the start-up code's alone.
+    case 0xFF68: return ppu->bcps | 0x40;
+    case 0xFF69: return drawing(ppu) || !ppu->cgb_mode ? 0xFF : ppu->bg_palette[ppu->bcps & 0x3F];
+    case 0xFF6A: return ppu->ocps | 0x40;
+    case 0xFF6B: return drawing(ppu) || !ppu->cgb_mode ? 0xFF : ppu->obj_palette[ppu->ocps & 0x3F];
     default: return 0xFF;
     }
 }
@@ -344,9 +346,9 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
     case 0xFF4A: ppu->wy = value; return;
     case 0xFF4B: ppu->wx = value; redraw_extra(ppu, ctx); return;
     case 0xFF68: ppu->bcps = value; return;
-    case 0xFF69: write_palette(ppu, ppu->bg_palette, &ppu->bcps, value); return;
+    case 0xFF69: if (ppu->cgb_mode) write_palette(ppu, ppu->bg_palette, &ppu->bcps, value); return;
     case 0xFF6A: ppu->ocps = value; return;
-    case 0xFF6B: write_palette(ppu, ppu->obj_palette, &ppu->ocps, value); return;
+    case 0xFF6B: if (ppu->cgb_mode) write_palette(ppu, ppu->obj_palette, &ppu->ocps, value); return;
     default: return;  // LY (0xFF44) and everything else is read-only here
     }
 }
@@ -357,6 +359,10 @@ void ppu_set_console_mode(GBPPU* ppu, bool colour) {
     put_shades(ppu->bg_palette, COMPAT_BG_SHADES);
     put_shades(ppu->obj_palette, COMPAT_OBJ_SHADES);
     put_shades(ppu->obj_palette + 8, COMPAT_OBJ_SHADES);
+    // Written through the auto-incrementing ports: one background palette
+    // and two object palettes, so the indices stop at 8 and 16.
+    ppu->bcps = 0x88;
+    ppu->ocps = 0x90;
 }
 
 bool ppu_frame_ready(const GBPPU* ppu) { return ppu->frame_ready != 0; }

@@ -35,6 +35,14 @@ uint64_t cartridge_ram_size(uint8_t type, uint8_t size_code) {
 
 constexpr size_t RTC_RECORD_SIZE = 48;
 
+// The divider as the start-up code hands over to the cartridge, in CPU
+// cycles: a colour cartridge's path, and the longer path of a monochrome
+// one, on the later CPU revisions (A to E) that nearly every console has;
+// the first revision's start-up code hands a monochrome cartridge over
+// 524 cycles later, at 0x2880.
+constexpr uint16_t COLOUR_START_DIV = 0x0008;
+constexpr uint16_t COMPATIBILITY_START_DIV = 0x2674;
+
 void put_u32le(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
 void put_i64le(uint8_t* p, int64_t v) { for (int i = 0; i < 8; ++i) p[i] = uint8_t(uint64_t(v) >> (8 * i)); }
 int64_t get_i64le(const uint8_t* p) {
@@ -167,20 +175,37 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     ctx->rtc_mapped = 0;
     if (!power_on) return;
 
-    // Colour console values after the boot program; the Advance's ends with
-    // an INC B, leaving B = 1 and Z clear.
+    // The start-up code's registers as it jumps to the cartridge. A colour
+    // cartridge finds the colour console's own values; a monochrome one, run
+    // in the compatibility mode, finds what that longer path leaves behind:
+    // B the title's checksum for the maker's own games (the palette lookup),
+    // HL where that lookup ended. The Advance's code ends with an INC B.
     const bool advance = ctx->console == GB_CONSOLE_ADVANCE;
-    ctx->a = 0x11; ctx->f = advance ? 0x00 : 0x80;
-    ctx->b = advance ? 0x01 : 0x00; ctx->c = 0x00;
-    ctx->d = 0xFF; ctx->e = 0x56;
-    ctx->h = 0x00; ctx->l = 0x0D;
+    const bool compatibility = ctx->ppu && !ctx->ppu->cgb_mode;
+    uint8_t b = 0x00;
+    if (compatibility && ctx->rom_size > 0x14B) {
+        const uint8_t* rom = ctx->rom;
+        const bool makers_own = rom[0x14B] == 0x01 || (rom[0x14B] == 0x33 && rom[0x144] == '0' && rom[0x145] == '1');
+        if (makers_own)
+            for (int i = 0x134; i <= 0x143; ++i) b = uint8_t(b + rom[i]);
+    }
+    const bool palette_found = compatibility && (b == 0x43 || b == 0x58);
+    ctx->a = 0x11;
+    ctx->b = advance ? uint8_t(b + 1) : b;
+    ctx->flag_z = advance ? ctx->b == 0 : 1;
+    ctx->flag_n = ctx->flag_c = 0;
+    ctx->flag_h = advance && (b & 0x0F) == 0x0F;
+    ctx->f = gb_flags(ctx);
+    ctx->c = 0x00;
+    ctx->d = compatibility ? 0x00 : 0xFF;
+    ctx->e = compatibility ? 0x08 : 0x56;
+    ctx->h = compatibility ? (palette_found ? 0x99 : 0x00) : 0x00;
+    ctx->l = compatibility ? (palette_found ? 0x1A : 0x7C) : 0x0D;
     ctx->sp = 0xFFFE;
     ctx->pc = 0x0100;
-    ctx->flag_z = advance ? 0 : 1;
-    ctx->flag_n = ctx->flag_h = ctx->flag_c = 0;
     ctx->rom_bank = 1;
     ctx->wram_bank = 1;
-    ctx->div_counter = 0x0008;
+    ctx->div_counter = compatibility ? COMPATIBILITY_START_DIV : COLOUR_START_DIV;
     if (ctx->audio) gb_audio_align_to_div(ctx->audio, ctx->div_counter, false);
 
     static const struct { uint8_t index, value; } IO_SEED[] = {
@@ -192,9 +217,13 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     };
     for (auto seed : IO_SEED) ctx->io[seed.index] = seed.value;
     ctx->io[GB_IE_INDEX] = 0x00;
+    // The compatibility path leaves neither the buttons nor the directions
+    // selected.
+    if (compatibility) ctx->io[IO_P1] = 0x30;
 }
 
 bool gb_context_load_rom(GBContext* ctx, const uint8_t* data, size_t size) {
+    const bool first_cartridge = ctx->rom == nullptr;
     std::free(ctx->rom);
     ctx->rom_size = 0;
     ctx->rom = static_cast<uint8_t*>(std::malloc(size ? size : 1));
@@ -202,6 +231,9 @@ bool gb_context_load_rom(GBContext* ctx, const uint8_t* data, size_t size) {
     if (size) std::memcpy(ctx->rom, data, size);
     ctx->rom_size = size;
     start_console_mode(ctx);
+    // A cartridge in the slot as the power comes on: the start-up code has
+    // read its header.
+    if (first_cartridge) gb_context_reset(ctx, true);
     if (size <= 0x149) return true;
 
     ctx->cart_type = ctx->rom[0x147];

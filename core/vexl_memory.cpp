@@ -7,6 +7,7 @@
 #include "core/vexl.h"
 #include "core/vexl_internal.h"
 
+#include <array>
 #include <type_traits>
 
 uint8_t g_joypad_dpad = 0xFF;
@@ -54,6 +55,37 @@ bool timer_input(uint16_t div_counter, uint8_t tac) { return (tac & 0x04) && (di
 uint8_t read_rom(const GBContext* ctx, uint64_t offset) {
     return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
 }
+
+// A monochrome cartridge runs in the compatibility mode, in which the
+// start-up code has locked the colour console's own registers away: they
+// read 0xFF and ignore writes. VBK stays at bank 0 and reads 0xFE.
+bool compatibility_mode(const GBContext* ctx) { return ctx->ppu && !ctx->ppu->cgb_mode; }
+
+bool colour_only_register(uint8_t index) {
+    switch (index) {
+    case IO_KEY1: case 0x4F: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56:
+    case 0x69: case 0x6B: case 0x6C: case 0x70: case 0x74:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The bits of each I/O byte that read 1 whatever was written: its unused
+// bits, all eight where no register answers. The registers with reads of
+// their own (the sound chip's, the picture unit's, the timer's) are decoded
+// elsewhere. RP's bit 1 is the receiver, which sees no light.
+constexpr auto UNUSED_IO_BITS = [] {
+    std::array<uint8_t, 0x80> bits{};
+    bits.fill(0xFF);
+    for (int index : {int(IO_SB), int(IO_TIMA), int(IO_TMA), 0x72, 0x73, 0x74}) bits[index] = 0x00;
+    bits[IO_SC] = 0x7C;
+    bits[IO_KEY1] = 0x7E;
+    bits[0x56] = 0x3E;
+    bits[0x6C] = 0xFE;
+    bits[0x75] = 0x8F;
+    return bits;
+}();
 
 void start_vram_dma(GBContext* ctx, uint8_t value) {
     GBPPU* ppu = ctx->ppu;
@@ -104,6 +136,7 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         gb_events_changed(ctx);
         return;
     }
+    if (colour_only_register(index) && compatibility_mode(ctx)) return;
     switch (index) {
     case IO_SC:
         gb_serial_write_control(ctx, value);
@@ -174,6 +207,7 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
 // The I/O registers whose reads need no device brought up to date.
 uint8_t io_register(const GBContext* ctx, uint16_t addr) {
     const uint8_t index = uint8_t(addr - 0xFF00);
+    if (colour_only_register(index) && compatibility_mode(ctx)) return index == 0x4F ? 0xFE : 0xFF;
     switch (index) {
     case IO_P1: {
         uint8_t p1 = ctx->io[IO_P1] | 0xCF;
@@ -184,6 +218,10 @@ uint8_t io_register(const GBContext* ctx, uint16_t addr) {
     case IO_DIV: return uint8_t(ctx->div_counter >> 8);
     case IO_TAC: return ctx->io[IO_TAC] | 0xF8;  // bits 3-7 are not wired and read 1
     case IO_IF: return ctx->io[IO_IF] | 0xE0;  // bits 5-7 are not wired and read 1
+    // The serial clock's speed bit exists only in the colour mode.
+    case IO_SC: return ctx->io[IO_SC] | (compatibility_mode(ctx) ? 0x7E : 0x7C);
+    // The sound chip's live channel amplitudes; it reports none.
+    case 0x76: case 0x77: return 0x00;
     case 0x4F: return ctx->vram_bank | 0xFE;
     case 0x51: case 0x52: case 0x53: case 0x54: return 0xFF;
     case 0x55: return (ctx->ppu && ctx->ppu->hdma_active) ? (ctx->ppu->hdma_remaining & 0x7F) : 0xFF;
@@ -194,7 +232,7 @@ uint8_t io_register(const GBContext* ctx, uint16_t addr) {
         const bool zero_written = (ctx->io[0x70] & 7) == 0 && ctx->wram_bank <= 1;
         return uint8_t(0xF8 | (zero_written ? 0 : ctx->wram_bank));
     }
-    default: return ctx->io[index];
+    default: return ctx->io[index] | UNUSED_IO_BITS[index];
     }
 }
 

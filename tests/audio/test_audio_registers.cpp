@@ -63,8 +63,10 @@ TEST(AudioRegisters, AddressesOutsideTheChipReadFF) {
 
 TEST(AudioRegisters, Nr52ShowsPowerAndEachEnabledChannel) {
     AudioRig rig;
-    EXPECT_EQ(rig.read(0xFF26), 0xF0);  // powered, no channel running after reset
+    EXPECT_EQ(rig.read(0xFF26), 0xF1);  // powered, the start-up chime's channel 1 still on
     rig.write(0xFF26, 0x8F);            // the channel bits are read-only
+    EXPECT_EQ(rig.read(0xFF26), 0xF1);
+    rig.write(0xFF12, 0x00);            // its DAC off stops it
     EXPECT_EQ(rig.read(0xFF26), 0xF0);
 
     rig.write(0xFF12, 0xF0);

@@ -252,7 +252,7 @@ TEST_F(PpuTiming, PaletteDataPortsAutoIncrementAndWrap) {
         EXPECT_EQ(p.memory[5], 0x22);
         EXPECT_EQ(p.memory[6], 7);
         EXPECT_EQ(reg(p.data), 0x22);
-        EXPECT_EQ(reg(p.index), 0x05);
+        EXPECT_EQ(reg(p.index), 0x45);  // bit 6 is not wired and reads 1
     }
 }
 

@@ -44,11 +44,12 @@ TEST(Serial, TransferTakesEightBitTimes) {
         gb_write8(m.ctx, 0xFF01, 0x41);
         gb_write8(m.ctx, 0xFF02, c.sc);
         gb_tick(m.ctx, 4);  // the instruction that wrote SC
-        EXPECT_EQ(gb_read8(m.ctx, 0xFF02), c.sc) << c.name << ": shifting";
+        // Bits 2-6 are not wired and read 1.
+        EXPECT_EQ(gb_read8(m.ctx, 0xFF02), c.sc | 0x7C) << c.name << ": shifting";
         EXPECT_EQ(gb_read8(m.ctx, 0xFF01), 0x41) << c.name;
         EXPECT_EQ(cycles_until_done(m.ctx) + 4, c.cycles) << c.name;
         EXPECT_EQ(gb_read8(m.ctx, 0xFF01), 0xFF) << c.name << ": no partner, the line stays high";
-        EXPECT_EQ(gb_read8(m.ctx, 0xFF02), c.sc & 0x7F) << c.name;
+        EXPECT_EQ(gb_read8(m.ctx, 0xFF02), (c.sc & 0x7F) | 0x7C) << c.name;
     }
 }
 
@@ -67,7 +68,7 @@ TEST(Serial, ExternalClockTransferNeverCompletesWithoutAPartner) {
         gb_reset_frame(m.ctx);
         m->yield_requested = 0;
     }
-    EXPECT_EQ(gb_read8(m.ctx, 0xFF02), 0x80);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF02), 0xFC);
     EXPECT_EQ(gb_read8(m.ctx, 0xFF01), 0x41);
     EXPECT_EQ(m->io[IO_IF] & 0x08, 0);
     EXPECT_EQ(calls, 0);
@@ -99,7 +100,7 @@ TEST(Serial, ClearingTheStartBitStopsATransfer) {
     gb_write8(m.ctx, 0xFF02, 0x01);
     gb_tick(m.ctx, 8192);
     EXPECT_EQ(m->io[IO_IF] & 0x08, 0);
-    EXPECT_EQ(gb_read8(m.ctx, 0xFF02), 0x01);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF02), 0x7D);
 }
 
 TEST(Serial, SaveStateTakenMidTransferCompletesOnLoad) {
@@ -113,7 +114,7 @@ TEST(Serial, SaveStateTakenMidTransferCompletesOnLoad) {
 
     TestMachine loaded(rom);
     snapshot_apply_state(loaded.ctx, state.data());
-    EXPECT_EQ(gb_read8(loaded.ctx, 0xFF02), 0x81);
+    EXPECT_EQ(gb_read8(loaded.ctx, 0xFF02), 0xFD);
     EXPECT_EQ(cycles_until_done(loaded.ctx), 4096u - 1000);
     EXPECT_EQ(gb_read8(loaded.ctx, 0xFF01), 0xFF);
 

@@ -92,7 +92,7 @@ TEST(Timing, StopWithAPreparedSwitchEntersDoubleSpeed) {
     gb_step(m.ctx);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[VEXL] CGB speed switch: KEY1=0x80 (double_speed=1), halt=262152 T-cycles\n");
-    EXPECT_EQ(gb_read8(m.ctx, 0xFF4D), 0x80);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF4D), 0xFE);  // bits 1-6 are not wired and read 1
     EXPECT_EQ(m->pc, 0x102);
     EXPECT_EQ(m->halted, 1);
     testing::internal::CaptureStderr();

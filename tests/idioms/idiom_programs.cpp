@@ -401,7 +401,7 @@ std::vector<uint8_t> serial_no_partner() {
     p.op({0xF0, IF, 0xCB, 0x5F});  // ldh a,(IF); bit 3,a
     p.fail_unless_z(5);
     p.get(SC);
-    p.expect(0x80, 6);
+    p.expect(0xFC, 6);  // bits 2-6 are not wired and read 1
     p.get(SB);
     p.expect(0xE1, 7);
 
