@@ -72,14 +72,15 @@ void update_stat(GBPPU* ppu, GBContext* ctx) {
 void test_stat_line(GBPPU* ppu, GBContext* ctx) {
     const uint8_t s = ppu->stat;
     const uint32_t m = ppu->mode;
+    const bool oam_scan = m == 2 || (m == 0 && ppu->dots + PPU_OAM_INTERRUPT_LEAD >= HBLANK_DOTS - drawing_extra(ppu));
     const bool high = ((s & 0x08) && m == 0) || ((s & 0x10) && m == 1) ||
-                      ((s & 0x20) && m == 2) || ((s & 0x40) && (s & 0x04));
+                      ((s & 0x20) && oam_scan) || ((s & 0x40) && (s & 0x04));
     if (high && !ppu->stat_line) ctx->io[IO_IF] |= IF_STAT;
     ppu->stat_line = high ? 1 : 0;
 }
 
-// The OAM scan source where it does not come with the mode: at line 144,
-// and 4 dots into line 0.
+// The OAM scan source where it does not come with the mode: in the last
+// dots of HBlank before lines 1-144, and 4 dots into line 0.
 void raise_oam_source(GBPPU* ppu, GBContext* ctx) {
     if (!(ppu->stat & 0x20)) return;
     if (!ppu->stat_line) ctx->io[IO_IF] |= IF_STAT;
@@ -187,7 +188,10 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     }
     case 0: {
         const uint32_t length = HBLANK_DOTS - drawing_extra(ppu);
-        if (ppu->dots < length) return;
+        if (ppu->dots < length) {
+            if (ppu->dots + PPU_OAM_INTERRUPT_LEAD >= length) raise_oam_source(ppu, ctx);
+            return;
+        }
         ppu->dots -= length;
         ppu_finish_line(ppu, ctx);
         ppu->mode3_extra = 0;

@@ -88,22 +88,28 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots);
 
 // Dots left in the current mode: OAM scan 80, drawing 172 + mode3_extra,
-// HBlank 204 - mode3_extra, a VBlank line 456 (line 153 is two of them, LY
+// HBlank 204 - mode3_extra (up to the OAM scan source's early rise while it
+// is due), a VBlank line 456 (line 153 is two of them, LY
 // 153 for its first 4 dots and LY 0 for the rest). 0 for a damaged record
 // (an overrun or unknown mode). No line has more than 123 extra dots (7
 // scrolled away, 6 for the window, 11 for each of ten objects); a damaged
 // record's larger count is taken as none.
 constexpr uint8_t PPU_MAX_DRAWING_EXTRA = 123;
 // Line 0's OAM scan STAT interrupt comes this many dots into the line (the
-// other lines' as they start, and line 144's, though VBlank has no OAM scan,
-// with the VBlank interrupt).
+// other lines', and line 144's though VBlank has no OAM scan, just before
+// they start).
 constexpr uint32_t PPU_LINE_0_OAM_INTERRUPT_DOT = 4;
+// The OAM scan source of lines 1-144 rises this many dots before the line
+// starts, in the last dots of HBlank: its interrupt comes one M-cycle ahead
+// of the mode bits showing 2 (and at line 144 one ahead of VBlank's).
+constexpr uint32_t PPU_OAM_INTERRUPT_LEAD = 4;
 inline uint32_t ppu_dots_left(const GBPPU* ppu) {
     constexpr uint32_t MODE_DOTS[4] = {204, 456, 80, 172};
     uint32_t length = ppu->mode < 4 ? MODE_DOTS[ppu->mode] : 0;
     const uint32_t extra = ppu->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? ppu->mode3_extra : 0;
     if (ppu->mode == 3) length += extra;
     if (ppu->mode == 0) length -= extra;
+    if (ppu->mode == 0 && (ppu->stat & 0x20) && !ppu->stat_line) length -= PPU_OAM_INTERRUPT_LEAD;
     if (ppu->mode == 2 && ppu->ly == 0 && ppu->dots < PPU_LINE_0_OAM_INTERRUPT_DOT) length = PPU_LINE_0_OAM_INTERRUPT_DOT;
     return length > ppu->dots ? length - ppu->dots : 0;
 }

@@ -393,15 +393,15 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall) {
         if (ox >= WIDTH + 8) continue;
         const int left = ox - 8;
         const int at = left < 0 ? 0 : left;
-        int cost = OFFSCREEN_OBJECT_DOTS;
-        if (ox != 0) {
-            const bool in_window = ws != NO_WINDOW && at >= ws;
-            const int position = in_window ? at - ws : (left < 0 ? 0 : left) + ppu->line_fine;
-            bool& seen = tile_seen[in_window][position >> 3];
-            const int wait = 5 - (position & 7);
-            cost = OBJECT_FETCH_DOTS + (!seen && wait > 0 ? wait : 0);
-            seen = true;
-        }
+        // Only the first object in a tile waits for that tile's fetch; those
+        // left of the screen share the tile before the first (an object at
+        // X = 0 waits its longest whatever the fine scroll).
+        const bool in_window = ws != NO_WINDOW && at >= ws;
+        const int position = (in_window ? at - ws : left + ppu->line_fine) + 8;
+        bool& seen = tile_seen[in_window][position >> 3];
+        const int wait = ox == 0 ? OFFSCREEN_OBJECT_DOTS - OBJECT_FETCH_DOTS : 5 - (position & 7);
+        const int cost = OBJECT_FETCH_DOTS + (!seen && wait > 0 ? wait : 0);
+        seen = true;
         if (stall) stall[at] = uint8_t(stall[at] + cost);
         total += cost;
     }
