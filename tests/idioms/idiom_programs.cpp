@@ -645,6 +645,75 @@ std::vector<uint8_t> lcd_off_in_vblank() {
     return p.done();
 }
 
+// The game's LY=LYC interrupt, in single and then in double speed: LYC
+// written equal to the current LY requests it at once (and a different
+// value does not); LYC = 0 requests it once a frame; a handler that sets
+// LYC = LY + 1 from line 1, wrapping after 0x8F, is called 143 times a frame.
+std::vector<uint8_t> lyc_edges() {
+    Program p("LYCEDGES");
+    constexpr uint16_t HANDLER = 0x1000;
+    constexpr uint8_t COUNT = 0x90, CHAIN = 0x91;
+    p.op({0xAF, 0xEA, 0xFF, 0xFF});  // xor a; ld (IE),a
+    // Counts from one VBlank start to the next into A.
+    auto count_a_frame = [&p] {
+        p.wait_line(144);
+        p.op({0xAF, 0xE0, COUNT});  // xor a; ldh (COUNT),a
+        p.wait_line(143);
+        p.wait_line(144);
+        p.get(COUNT);
+    };
+    auto checks = [&](uint8_t code) {
+        p.op({0xF3});  // di
+        p.set(STAT, 0x40);
+        p.set(LYC, 0xFF);
+        p.wait_line(50);
+        p.op({0xAF, 0xE0, IF, 0x3E, 51, 0xE0, LYC});  // xor a; ldh (IF),a; ld a,51; ldh (LYC),a
+        p.get(IF);
+        p.op({0xE6, 0x02});  // and 2
+        p.expect(0x00, code);
+        p.op({0xF0, LY, 0xE0, LYC, 0xF0, IF, 0xE6, 0x02});  // ldh a,(LY); ldh (LYC),a; ldh a,(IF); and 2
+        p.expect(0x02, uint8_t(code + 1));
+
+        p.set(LYC, 0);
+        p.set(CHAIN, 0);
+        p.enable_interrupts(0x02);
+        for (uint8_t frame = 0; frame < 2; ++frame) {
+            count_a_frame();
+            p.expect(1, uint8_t(code + 2));
+        }
+        p.op({0xF3});  // di
+        p.set(LYC, 1);
+        p.set(CHAIN, 1);
+        p.enable_interrupts(0x02);
+        for (uint8_t frame = 0; frame < 2; ++frame) {
+            count_a_frame();
+            p.expect(143, uint8_t(code + 3));
+        }
+        p.op({0xF3});  // di
+    };
+    checks(1);
+    // Double speed, as the game runs: KEY1 = 1, P1 = 0x30, STOP.
+    p.set(KEY1, 0x01);
+    p.set(P1, 0x30);
+    p.op({0x10, 0x00});  // stop
+    p.get(KEY1);
+    p.op({0xE6, 0x80});  // and 0x80
+    p.expect(0x80, 5);
+    checks(6);
+    p.jump(JP, PASS);
+
+    p.vector(0x48, HANDLER);
+    p.c.at = HANDLER;
+    p.op({0xF5, 0xF0, COUNT, 0x3C, 0xE0, COUNT});  // push af; ldh a,(COUNT); inc a; ldh (COUNT),a
+    p.op({0xF0, CHAIN, 0xB7});  // ldh a,(CHAIN); or a
+    const size_t out = p.jr_ahead(JR_Z);
+    p.op({0xF0, LY, 0x3C, 0xFE, 0x90, JR_C, 0x02, 0x3E, 0x01});  // ldh a,(LY); inc a; cp 0x90; jr c,+2; ld a,1
+    p.op({0xE0, LYC});  // ldh (LYC),a
+    p.land(out);
+    p.op({0xF1, 0xD9});  // pop af; reti
+    return p.done();
+}
+
 } // namespace
 
 const std::vector<IdiomProgram>& idiom_programs() {
@@ -654,7 +723,7 @@ const std::vector<IdiomProgram>& idiom_programs() {
         {"oam_dma", oam_dma},                 {"nested_interrupts", nested_interrupts},
         {"joypad_read", joypad_read},         {"soft_reset", soft_reset},
         {"div_spin", div_spin},               {"mbc5_writes", mbc5_writes},
-        {"lcd_off_in_vblank", lcd_off_in_vblank},
+        {"lcd_off_in_vblank", lcd_off_in_vblank}, {"lyc_edges", lyc_edges},
     };
     return PROGRAMS;
 }
