@@ -57,7 +57,7 @@ void fill_light(GBPPU* ppu) {
 // Mode bits and the LY = LYC flag, mirrored into the I/O bytes the memory map
 // reads for OAM access rights.
 void update_stat(GBPPU* ppu, GBContext* ctx) {
-    uint8_t s = uint8_t((ppu->stat & 0xF8) | (ppu->mode & 3));
+    uint8_t s = uint8_t((ppu->stat & 0xF8) | (ppu->first_line ? 0 : ppu->mode & 3));
     if (ppu->ly == ppu->lyc) s |= 0x04;
     ppu->stat = s;
     ctx->io[IO_STAT] = s;
@@ -72,7 +72,7 @@ void update_stat(GBPPU* ppu, GBContext* ctx) {
 void test_stat_line(GBPPU* ppu, GBContext* ctx) {
     const uint8_t s = ppu->stat;
     const uint32_t m = ppu->mode;
-    const bool oam_scan = m == 2 || (m == 0 && ppu->dots + PPU_OAM_INTERRUPT_LEAD >= HBLANK_DOTS - drawing_extra(ppu));
+    const bool oam_scan = (m == 2 && !ppu->first_line) || (m == 0 && ppu->dots + PPU_OAM_INTERRUPT_LEAD >= HBLANK_DOTS - drawing_extra(ppu));
     const bool high = ((s & 0x08) && m == 0) || ((s & 0x10) && m == 1) ||
                       ((s & 0x20) && oam_scan) || ((s & 0x40) && (s & 0x04));
     if (high && !ppu->stat_line) ctx->io[IO_IF] |= IF_STAT;
@@ -153,7 +153,8 @@ void ppu_reset(GBPPU* ppu) {
     fill_light(ppu);
     ppu->frame_ready = 0;
     ppu->line_window_x = 0xFF;
-    std::memset(ppu->pad2, 0, sizeof ppu->pad2);
+    ppu->first_line = 0;
+    ppu->pad2 = 0;
 }
 
 // Called with at most 4 dots after every instruction: every mode lasts at
@@ -164,11 +165,13 @@ void ppu_tick(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     switch (ppu->mode) {
     case 2:
         if (ppu->dots < OAM_SCAN_DOTS) {
-            if (ppu->ly == 0 && ppu->dots >= PPU_LINE_0_OAM_INTERRUPT_DOT) raise_oam_source(ppu, ctx);
+            if (ppu->ly == 0 && ppu->dots >= PPU_LINE_0_OAM_INTERRUPT_DOT && !ppu->first_line)
+                raise_oam_source(ppu, ctx);
             return;
         }
         ppu->dots -= OAM_SCAN_DOTS;
         ppu->mode = 3;
+        ppu->first_line = 0;
         ppu_begin_drawing(ppu, ctx);
         update_stat(ppu, ctx);
         // Drawing is no source: only LY = LYC (unchanged) may hold the line.
@@ -309,8 +312,11 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
     switch (addr) {
     case 0xFF40:
         if ((ppu->lcdc & LCDC_ON) && !(value & LCDC_ON)) {
-            // Off: the line counter stops at 0 and the unit restarts in HBlank
-            // of line 0 when switched on again. STAT keeps its mode bits.
+            // Off: the line counter stops at 0 and STAT's mode bits read 0;
+            // the LY = LYC flag keeps its last comparison, as LYC writes
+            // change nothing until the LCD is on again.
+            ppu->stat &= 0xFC;
+            ctx->io[IO_STAT] = ppu->stat;
             ppu->ly = 0;
             ppu->window_line = 0;
             ppu->window_triggered = 0;
@@ -320,6 +326,17 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
             ppu->line_fetched = ppu->line_drawn = 0;
             ctx->io[IO_LY] = 0;
             ppu->frame_ready = 0;
+        }
+        if (!(ppu->lcdc & LCDC_ON) && (value & LCDC_ON)) {
+            // On: line 0 starts at once, without an OAM scan of its own, and
+            // LY = 0 is compared with LYC again.
+            ppu->lcdc = value;
+            ppu->mode = 2;
+            ppu->dots = 0;
+            ppu->first_line = 1;
+            update_stat(ppu, ctx);
+            test_stat_line(ppu, ctx);
+            return;
         }
         ppu->lcdc = value;
         redraw_extra(ppu, ctx);

@@ -52,7 +52,10 @@ struct GBPPU {
     // The pixel where the window started on the line drawn in pieces, or
     // 0xFF while it has not.
     uint8_t line_window_x;
-    uint8_t pad2[2];
+    // Set from the LCD's switch-on to the end of the first line's OAM scan
+    // period, in which the mode bits read 0 and no OAM scan interrupt comes.
+    uint8_t first_line;
+    uint8_t pad2;
 };
 
 static_assert(sizeof(GBPPU) == 115368, "GBPPU is stored raw in save states");
@@ -74,6 +77,7 @@ static_assert(offsetof(GBPPU, line_drawn) == 23203);
 static_assert(offsetof(GBPPU, framebuffer) == 23204);
 static_assert(offsetof(GBPPU, frame_ready) == 115364);
 static_assert(offsetof(GBPPU, line_window_x) == 115365);
+static_assert(offsetof(GBPPU, first_line) == 115366);
 
 // DMG shades as ARGB, lightest first.
 extern const uint32_t dmg_palette[4];

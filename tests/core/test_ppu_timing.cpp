@@ -160,7 +160,7 @@ TEST_F(PpuTiming, LycWriteMatchingTheCurrentLineRaisesAtOnce) {
     EXPECT_EQ(ctx->io[IO_STAT] & 0x04, 0x04);
 }
 
-TEST_F(PpuTiming, LcdOffHoldsLineZeroAndOnStartsWithAnHBlankLine) {
+TEST_F(PpuTiming, LcdOffHoldsLineZeroAndOnStartsAWholeLineZeroWithoutOamScan) {
     run(10 * LINE + 40 * LINE + 100);  // line 40, drawing
     ASSERT_EQ(ppu->ly, 40);
     ppu->frame_ready = 1;
@@ -168,7 +168,7 @@ TEST_F(PpuTiming, LcdOffHoldsLineZeroAndOnStartsWithAnHBlankLine) {
     EXPECT_EQ(reg(0xFF44), 0);
     EXPECT_EQ(ctx->io[IO_LY], 0);
     EXPECT_FALSE(ppu_frame_ready(ppu));
-    EXPECT_EQ(reg(0xFF41) & 3, 3) << "the mode bits keep their last value while off";
+    EXPECT_EQ(reg(0xFF41) & 3, 0) << "the mode bits read 0 while off";
 
     ctx->io[IO_IF] = 0;
     ctx->frame_done = 0;
@@ -178,8 +178,13 @@ TEST_F(PpuTiming, LcdOffHoldsLineZeroAndOnStartsWithAnHBlankLine) {
     EXPECT_FALSE(ctx->frame_done);
 
     write(0xFF40, 0x91);
-    run(200);
+    run(76);
+    EXPECT_EQ(reg(0xFF41) & 3, 0) << "no OAM scan on the first line";
+    run(8);
+    EXPECT_EQ(reg(0xFF41) & 3, 3);
+    run(LINE - 88);
     EXPECT_EQ(reg(0xFF44), 0);
+    EXPECT_EQ(reg(0xFF41) & 3, 0);
     run(4);
     EXPECT_EQ(reg(0xFF44), 1);
     EXPECT_EQ(reg(0xFF41) & 3, 2);
