@@ -674,22 +674,20 @@ std::vector<uint8_t> lyc_edges() {
         p.op({0xF0, LY, 0xE0, LYC, 0xF0, IF, 0xE6, 0x02});  // ldh a,(LY); ldh (LYC),a; ldh a,(IF); and 2
         p.expect(0x02, uint8_t(code + 1));
 
-        p.set(LYC, 0);
-        p.set(CHAIN, 0);
-        p.enable_interrupts(0x02);
-        for (uint8_t frame = 0; frame < 2; ++frame) {
-            count_a_frame();
-            p.expect(1, uint8_t(code + 2));
-        }
-        p.op({0xF3});  // di
-        p.set(LYC, 1);
-        p.set(CHAIN, 1);
-        p.enable_interrupts(0x02);
-        for (uint8_t frame = 0; frame < 2; ++frame) {
-            count_a_frame();
-            p.expect(143, uint8_t(code + 3));
-        }
-        p.op({0xF3});  // di
+        // Two frames with LYC and the handler's chain flag, each frame's
+        // count checked against `per_frame`.
+        auto count_frames = [&](uint8_t lyc, uint8_t chain, uint8_t per_frame, uint8_t fail) {
+            p.set(LYC, lyc);
+            p.set(CHAIN, chain);
+            p.enable_interrupts(0x02);
+            for (uint8_t frame = 0; frame < 2; ++frame) {
+                count_a_frame();
+                p.expect(per_frame, fail);
+            }
+            p.op({0xF3});  // di
+        };
+        count_frames(0, 0, 1, uint8_t(code + 2));
+        count_frames(1, 1, 143, uint8_t(code + 3));
     };
     checks(1);
     // Double speed, as the game runs: KEY1 = 1, P1 = 0x30, STOP.
