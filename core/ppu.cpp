@@ -315,6 +315,8 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
             ctx->io[IO_LY] = 0;
             ppu->frame_ready = 0;
         }
+        // Objects already in the pipeline still show for one more dot.
+        if (drawing(ppu) && ((ppu->lcdc ^ value) & 0x02)) ppu_catch_up_ahead(ctx, 1);
         ppu->lcdc = value;
         redraw_extra(ppu, ctx);
         return;

@@ -340,15 +340,15 @@ void draw_objects(Line& line, const uint8_t* oam) {
 // --- Lines drawn in pieces ----------------------------------------------------
 
 // Dots from the start of the drawing period to the first pixel leaving the
-// pipeline (with no fine scroll), as a CPU write seen at the end of its
-// M-cycle meets them. The drawing period as STAT shows it is 12 dots longer
-// than its pixels, so the last pixels leave in early HBlank, where a write
-// still reaches them. (Measured with mid-line palette writes against the
+// pipeline (with no fine scroll), as a CPU write in its own M-cycle meets
+// them. The drawing period as STAT shows it is 12 dots longer than its
+// pixels, so the last two pixels leave in early HBlank, where a write still
+// reaches them. (Measured with mid-line palette and SCX writes against the
 // colour console's pictures.)
-constexpr int FIRST_PIXEL_DOT = 18;
+constexpr int FIRST_PIXEL_DOT = 14;
 // A tile is fetched this many dots before its first pixel leaves: the
 // fetcher works one tile ahead of the pixels going out.
-constexpr int FETCH_LEAD = 6;
+constexpr int FETCH_LEAD = 8;
 // Starting the window's fetch, and fetching an object's row.
 constexpr int WINDOW_START_DOTS = 6;
 constexpr int OBJECT_FETCH_DOTS = 6;
@@ -375,7 +375,9 @@ int window_start(const GBPPU* ppu) {
 // leaves, for the window's start and for each object's fetch. An object's
 // fetch waits for the background tile under its left edge to be fetched:
 // the first object on a tile waits for the pixels of it right of its edge,
-// less two; an object at X = 0 always costs 11 dots.
+// less two, counted from the line's start 8 pixels left of the screen (so
+// an object partly off the left edge waits less); an object at X = 0 always
+// costs 11 dots.
 // `stall` may be null when only the total is wanted.
 int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall) {
     if (stall) std::memset(stall, 0, WIDTH + 1);
@@ -396,7 +398,7 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall) {
         int cost = OFFSCREEN_OBJECT_DOTS;
         if (ox != 0) {
             const bool in_window = ws != NO_WINDOW && at >= ws;
-            const int position = in_window ? at - ws : (left < 0 ? 0 : left) + ppu->line_fine;
+            const int position = in_window ? at - ws : ox + ppu->line_fine;
             bool& seen = tile_seen[in_window][position >> 3];
             const int wait = 5 - (position & 7);
             cost = OBJECT_FETCH_DOTS + (!seen && wait > 0 ? wait : 0);
@@ -593,12 +595,14 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
 
 }  // namespace
 
-void ppu_catch_up(GBContext* ctx) {
+void ppu_catch_up(GBContext* ctx) { ppu_catch_up_ahead(ctx, 0); }
+
+void ppu_catch_up_ahead(GBContext* ctx, int ahead) {
     gb_sync_ppu_inline(ctx);
     GBPPU* ppu = ctx->ppu;
     if (!ppu || !(ppu->lcdc & 0x80)) return;
     if (ppu->mode == 3) {
-        draw_line_to(ppu, ctx, int(ppu->dots));
+        draw_line_to(ppu, ctx, int(ppu->dots) + ahead);
     } else if (ppu->mode == 0 && ppu->ly < HEIGHT && ctx->vram && ctx->oam) {
         // The last pixels leave in early HBlank; a line drawn whole is
         // opened again for them.
@@ -606,7 +610,7 @@ void ppu_catch_up(GBContext* ctx) {
         if (!open && int(ppu->dots) + 13 > FIRST_PIXEL_DOT) return;
         if (!open) reopen_line(ppu, ctx);
         const int extra = ppu->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? ppu->mode3_extra : 0;
-        draw_line_to(ppu, ctx, 172 + extra + int(ppu->dots));
+        draw_line_to(ppu, ctx, 172 + extra + int(ppu->dots) + ahead);
     }
 }
 
