@@ -214,11 +214,10 @@ void draw_background_and_window(Line& line) {
         }
         return;
     }
-    const bool window_on = (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ly >= ppu->wy;
+    const bool window_on = (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ppu->window_triggered;
     // wx is the window's left edge plus 7; below 7 the window starts off-screen left.
     const int window_left = ppu->wx - 7;
     const int window_start = window_on ? (window_left < 0 ? 0 : window_left) : WIDTH;
-    if (window_on) ppu->window_triggered = 1;
 
     const uint32_t bg_map = (ppu->lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
     draw_tiles(line, 0, window_start, bg_map, ppu->scx, (ly + ppu->scy) & 0xFF);
@@ -356,7 +355,7 @@ constexpr int OFFSCREEN_OBJECT_DOTS = 11;  // an object at X = 0
 constexpr uint8_t NO_WINDOW = 0xFF;
 
 bool window_shows(const GBPPU* ppu) {
-    return (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ppu->ly >= ppu->wy && (ppu->cgb_mode || (ppu->lcdc & LCDC_BG));
+    return (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ppu->window_triggered && (ppu->cgb_mode || (ppu->lcdc & LCDC_BG));
 }
 
 // The pixel where the window starts on this line, or NO_WINDOW: where it
@@ -630,6 +629,9 @@ void ppu_finish_line(GBPPU* ppu, GBContext* ctx) {
 
 void ppu_begin_drawing(GBPPU* ppu, const GBContext* ctx) {
     forget_line_objects();
+    // The window opens for the rest of the frame once a line starts with LY
+    // equal to WY; WY written later, smaller or larger, does not close it.
+    if (ppu->ly == ppu->wy) ppu->window_triggered = 1;
     ppu->line_fine = ppu->scx & 7;
     ppu->line_fetched = ppu->line_drawn = 0;
     ppu->line_window_x = NO_WINDOW;
