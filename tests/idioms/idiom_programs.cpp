@@ -17,7 +17,7 @@ enum : uint8_t {
     P1 = 0x00, SB = 0x01, SC = 0x02, DIV = 0x04, TIMA = 0x05, TMA = 0x06, TAC = 0x07, IF = 0x0F,
     LCDC = 0x40, STAT = 0x41, LY = 0x44, LYC = 0x45, DMA = 0x46, KEY1 = 0x4D, VBK = 0x4F,
     HDMA1 = 0x51, HDMA2 = 0x52, HDMA3 = 0x53, HDMA4 = 0x54, HDMA5 = 0x55,
-    BCPS = 0x68, BCPD = 0x69, OCPS = 0x6A, OCPD = 0x6B, SVBK = 0x70,
+    BCPS = 0x68, BCPD = 0x69, OCPS = 0x6A, OCPD = 0x6B, SVBK = 0x70, WY = 0x4A, WX = 0x4B,
 };
 
 // Shared routines in every image, between the interrupt vectors and the header.
@@ -714,5 +714,81 @@ std::vector<uint8_t> tile_priority_program() {
     p.copy(OAM_TABLE, 0xFE00, 160);
     p.set(LCDC, 0x97);  // on; tiles at 0x8000; 8x16 objects on; background on
     p.op({0x18, 0xFE});  // jr $
+    return p.done();
+}
+
+std::vector<uint8_t> pirate_window_program() {
+    Program p("PIRATEWINDOW");
+    constexpr uint16_t PALETTES = 0x2000, TILE = 0x2100, HANDLER = 0x3000;
+    // Background palette 0 all white; palette 1 red, green, blue, black.
+    const uint16_t COLOURS[8] = {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x0000};
+    for (int i = 0; i < 8; ++i) {
+        p.rom[PALETTES + 2 * i] = uint8_t(COLOURS[i]);
+        p.rom[PALETTES + 2 * i + 1] = uint8_t(COLOURS[i] >> 8);
+    }
+    // Tile 1: row r all colour r & 3, so each window line names its row.
+    for (int row = 0; row < 8; ++row) {
+        p.rom[TILE + row * 2] = (row & 1) ? 0xFF : 0x00;
+        p.rom[TILE + row * 2 + 1] = (row & 2) ? 0xFF : 0x00;
+    }
+
+    p.lcd_off();
+    p.set(BCPS, 0x80);
+    p.hl(PALETTES);
+    p.op({0x06, 16});  // ld b,16
+    const size_t next = p.here();
+    p.op({0x2A, 0xE0, BCPD, 0x05});  // ld a,(hl+); ldh (BCPD),a; dec b
+    p.c.jr(JR_NZ, next);
+    p.set(VBK, 0);
+    p.copy(TILE, 0x8010, 16);
+    // Window map column 0 (the only one a 2-pixel window shows): tile 1 in
+    // bank 0, palette 1 in bank 1.
+    p.hl(0x9C00);
+    p.op({0x11, 32, 0x00, 0x06, 32});  // ld de,32; ld b,32
+    const size_t map = p.here();
+    p.op({0x36, 0x01, 0x19, 0x05});  // ld (hl),1; add hl,de; dec b
+    p.c.jr(JR_NZ, map);
+    p.set(VBK, 1);
+    p.hl(0x9C00);
+    p.op({0x06, 32});
+    const size_t attr = p.here();
+    p.op({0x36, 0x01, 0x19, 0x05});  // ld (hl),1; add hl,de; dec b
+    p.c.jr(JR_NZ, attr);
+    p.set(VBK, 0);
+    p.set(WX, 0xA5);
+    p.set(WY, 8);
+    p.set(LYC, 15);
+    p.set(STAT, 0x40);
+    p.vector(0x48, HANDLER);
+    p.set(LCDC, 0xF1);  // on; window on with map 0x9C00; tiles at 0x8000; background on
+    p.enable_interrupts(0x02);
+    const size_t idle = p.here();
+    p.op({0x76, 0x00});  // halt; nop
+    p.c.jr(0x18, idle);
+
+    // The LY = LYC handler, by line: 15 waits for HBlank and writes LCDC
+    // again (the status-bar split); 64 closes the window without waiting;
+    // 144 opens it again for the next frame.
+    p.c.at = HANDLER;
+    p.get(LY);
+    p.op({0xFE, 15});  // cp 15
+    const size_t not_split = p.jr_ahead(JR_NZ);
+    const size_t hblank = p.here();
+    p.op({0xF0, STAT, 0xE6, 0x03});  // ldh a,(STAT); and 3
+    p.c.jr(JR_NZ, hblank);
+    p.set(LCDC, 0xF1);
+    p.set(LYC, 0x40);
+    p.op({0xD9});  // reti
+    p.land(not_split);
+    p.op({0xFE, 0x40});  // cp 0x40
+    const size_t not_close = p.jr_ahead(JR_NZ);
+    p.op({0x3E, 0xC7, 0xE0, WY, 0xE0, WX});  // ld a,0xC7; ldh (WY),a; ldh (WX),a
+    p.set(LYC, 144);
+    p.op({0xD9});
+    p.land(not_close);
+    p.set(WX, 0xA5);
+    p.set(WY, 8);
+    p.set(LYC, 15);
+    p.op({0xD9});
     return p.done();
 }

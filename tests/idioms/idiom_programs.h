@@ -20,3 +20,10 @@ const std::vector<IdiomProgram>& idiom_programs();
 // A program that draws a still picture of background tiles and objects for a
 // test that looks at the frame: see test_tile_priority.cpp for what is where.
 std::vector<uint8_t> tile_priority_program();
+
+// The window as a 2-pixel strip at the right edge (WX = 0xA5, WY = 8), kept
+// through an LY = 15 split that waits for HBlank, then closed from an LY =
+// 0x40 interrupt by WY = WX = 0xC7 without waiting: window tile rows are
+// coloured by row (palette 1: red, green, blue, black for rows 0-3, 4-7).
+// See test_pirate_window.cpp.
+std::vector<uint8_t> pirate_window_program();
