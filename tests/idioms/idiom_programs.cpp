@@ -17,7 +17,7 @@ enum : uint8_t {
     P1 = 0x00, SB = 0x01, SC = 0x02, DIV = 0x04, TIMA = 0x05, TMA = 0x06, TAC = 0x07, IF = 0x0F,
     LCDC = 0x40, STAT = 0x41, LY = 0x44, LYC = 0x45, DMA = 0x46, KEY1 = 0x4D, VBK = 0x4F,
     HDMA1 = 0x51, HDMA2 = 0x52, HDMA3 = 0x53, HDMA4 = 0x54, HDMA5 = 0x55,
-    BCPS = 0x68, BCPD = 0x69, OCPS = 0x6A, OCPD = 0x6B, SVBK = 0x70, WY = 0x4A, WX = 0x4B,
+    BCPS = 0x68, BCPD = 0x69, OCPS = 0x6A, OCPD = 0x6B, SVBK = 0x70, SCY = 0x42, SCX = 0x43, WY = 0x4A, WX = 0x4B,
 };
 
 // Shared routines in every image, between the interrupt vectors and the header.
@@ -790,5 +790,86 @@ std::vector<uint8_t> pirate_window_program() {
     p.set(WY, 8);
     p.set(LYC, 15);
     p.op({0xD9});
+    return p.done();
+}
+
+std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_split_line) {
+    Program p("STATUSSPLIT");
+    constexpr uint16_t PALETTES = 0x2000, TILES = 0x2100, OBJECTS = 0x2200;
+    constexpr uint16_t LINE_HANDLER = 0x3000, VBLANK_HANDLER = 0x3100;
+    // Background palette 0: white, red, green, blue.
+    const uint16_t COLOURS[4] = {0x7FFF, 0x001F, 0x03E0, 0x7C00};
+    for (int i = 0; i < 4; ++i) {
+        p.rom[PALETTES + 2 * i] = uint8_t(COLOURS[i]);
+        p.rom[PALETTES + 2 * i + 1] = uint8_t(COLOURS[i] >> 8);
+    }
+    // Tiles 0x80, 0x81, 0x82 (at 0x8800 with signed numbers): all colour 1, 2, 3.
+    for (int t = 0; t < 3; ++t)
+        for (int row = 0; row < 8; ++row) {
+            p.rom[TILES + t * 16 + row * 2] = ((t + 1) & 1) ? 0xFF : 0x00;
+            p.rom[TILES + t * 16 + row * 2 + 1] = ((t + 1) & 2) ? 0xFF : 0x00;
+        }
+    // Ten transparent objects on the split line, spread across it.
+    for (int i = 0; i < 10; ++i) {
+        p.rom[OBJECTS + i * 4] = objects_on_split_line ? uint8_t(split_line + 16) : 0;
+        p.rom[OBJECTS + i * 4 + 1] = uint8_t(12 + i * 15);
+    }
+
+    p.lcd_off();
+    p.set(BCPS, 0x80);
+    p.hl(PALETTES);
+    p.op({0x06, 8});  // ld b,8
+    const size_t next = p.here();
+    p.op({0x2A, 0xE0, BCPD, 0x05});  // ld a,(hl+); ldh (BCPD),a; dec b
+    p.c.jr(JR_NZ, next);
+    p.set(VBK, 0);
+    p.copy(TILES, 0x8800, 48);
+    p.copy(OBJECTS, 0xFE00, 40);
+    // Window map (the status rows): tile 0x80. Background map: map rows
+    // alternate tiles 0x81 and 0x82, so a scroll shows in the rows.
+    p.hl(0x9C00);
+    p.bc(0x400);
+    const size_t window_map = p.here();
+    p.op({0x3E, 0x80, 0x22, 0x0B, 0x78, 0xB1});  // ld a,0x80; ld (hl+),a; dec bc; ld a,b; or c
+    p.c.jr(JR_NZ, window_map);
+    p.hl(0x9800);
+    p.bc(0x400);
+    const size_t bg_map = p.here();
+    p.op({0x7D, 0xE6, 0x20, 0xCB, 0x37, 0xCB, 0x3F});  // ld a,l; and 0x20; swap a; srl a: 1 on odd map rows
+    p.op({0xC6, 0x81, 0x22, 0x0B, 0x78, 0xB1});  // add a,0x81; ld (hl+),a; dec bc; ld a,b; or c
+    p.c.jr(JR_NZ, bg_map);
+    p.vector(0x40, VBLANK_HANDLER);
+    p.vector(0x48, LINE_HANDLER);
+    p.set(STAT, 0x40);
+    auto frame_start = [&p, split_line] {
+        p.set(LCDC, 0xEF);
+        p.set(SCY, 0);
+        p.set(WY, 0);
+        p.set(WX, 7);
+        p.set(LYC, split_line);
+    };
+    frame_start();
+    p.enable_interrupts(0x03);
+    const size_t idle = p.here();
+    p.op({0x76, 0x00});  // halt; nop
+    p.c.jr(0x18, idle);
+
+    // At the split line: wait for its HBlank, then switch map, tile data and
+    // scroll and move the window away.
+    p.c.at = LINE_HANDLER;
+    p.op({0xF5});  // push af
+    const size_t hblank = p.here();
+    p.op({0xF0, STAT, 0xE6, 0x03});  // ldh a,(STAT); and 3
+    p.c.jr(JR_NZ, hblank);
+    p.set(LCDC, 0xE7);
+    p.set(SCY, 4);
+    p.set(SCX, 0);
+    p.op({0x3E, 0xC7, 0xE0, WY, 0xE0, WX, 0xE0, LYC});  // ld a,0xC7; ldh (WY),a; ldh (WX),a; ldh (LYC),a
+    p.op({0xF1, 0xD9});  // pop af; reti
+    // VBlank: the status rows again from the next frame's top.
+    p.c.at = VBLANK_HANDLER;
+    p.op({0xF5});  // push af
+    frame_start();
+    p.op({0xF1, 0xD9});  // pop af; reti
     return p.done();
 }

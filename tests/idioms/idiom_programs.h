@@ -27,3 +27,11 @@ std::vector<uint8_t> tile_priority_program();
 // coloured by row (palette 1: red, green, blue, black for rows 0-3, 4-7).
 // See test_pirate_window.cpp.
 std::vector<uint8_t> pirate_window_program();
+
+// The status-bar split: the top rows are the window (WY = 0, WX = 7, map
+// 0x9C00, all colour 1), LCDC = 0xEF; at LY = `split_line` (STAT 0x40) the
+// handler polls STAT until HBlank, then writes LCDC = 0xE7, SCY = 4, SCX =
+// 0, WY = WX = LYC = 0xC7, so the rest comes from the background map 0x9800
+// (map rows alternately colour 2 and 3). Optionally ten objects on the split
+// line lengthen its drawing. See test_status_split.cpp.
+std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_split_line);
