@@ -158,6 +158,24 @@ struct Program {
         op({0xAF, 0xE0, IF, 0x3E, mask, 0xEA, 0xFF, 0xFF, 0xFB});  // xor a; ldh (IF),a; ld a,mask; ld (IE),a; ei
     }
 
+    // `bytes` bytes of palette memory from `from` in the ROM, through the
+    // index register `index_reg` (BCPS or OCPS) with auto-increment.
+    void palette(uint8_t index_reg, uint16_t from, uint8_t bytes) {
+        set(index_reg, 0x80);
+        hl(from);
+        op({0x06, bytes});  // ld b,bytes
+        const size_t next = here();
+        op({0x2A, 0xE0, uint8_t(index_reg + 1), 0x05});  // ld a,(hl+); ldh (data),a; dec b
+        c.jr(JR_NZ, next);
+    }
+    // Colours (15-bit) into the ROM at `at`, for palette().
+    void colours(uint16_t at, std::initializer_list<uint16_t> list) {
+        for (uint16_t colour : list) {
+            rom[at++] = uint8_t(colour);
+            rom[at++] = uint8_t(colour >> 8);
+        }
+    }
+
     std::vector<uint8_t> done() {
         set_header_checksum(rom);
         return std::move(rom);
@@ -694,16 +712,8 @@ std::vector<uint8_t> tile_priority_program() {
     std::memcpy(&p.rom[OAM_TABLE], OBJECTS, sizeof OBJECTS);
 
     p.lcd_off();
-    auto palette = [&p](uint8_t index_reg, uint16_t from, uint8_t bytes) {
-        p.set(index_reg, 0x80);
-        p.hl(from);
-        p.op({0x06, bytes});  // ld b,bytes
-        const size_t next = p.here();
-        p.op({0x2A, 0xE0, uint8_t(index_reg + 1), 0x05});  // ld a,(hl+); ldh (data),a; dec b
-        p.c.jr(JR_NZ, next);
-    };
-    palette(BCPS, PALETTES, 8);
-    palette(OCPS, PALETTES + 8, 16);
+    p.palette(BCPS, PALETTES, 8);
+    p.palette(OCPS, PALETTES + 8, 16);
     p.set(VBK, 0);
     p.copy(TILES0, 0x8000, 96);
     p.op({0x3E, 1, 0xEA, 0x00, 0x98, 0xEA, 0x20, 0x98});  // tile 1 at map cells (0, 0) and (0, 1)
@@ -721,11 +731,7 @@ std::vector<uint8_t> pirate_window_program() {
     Program p("PIRATEWINDOW");
     constexpr uint16_t PALETTES = 0x2000, TILE = 0x2100, HANDLER = 0x3000;
     // Background palette 0 all white; palette 1 red, green, blue, black.
-    const uint16_t COLOURS[8] = {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x0000};
-    for (int i = 0; i < 8; ++i) {
-        p.rom[PALETTES + 2 * i] = uint8_t(COLOURS[i]);
-        p.rom[PALETTES + 2 * i + 1] = uint8_t(COLOURS[i] >> 8);
-    }
+    p.colours(PALETTES, {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x0000});
     // Tile 1: row r all colour r & 3, so each window line names its row.
     for (int row = 0; row < 8; ++row) {
         p.rom[TILE + row * 2] = (row & 1) ? 0xFF : 0x00;
@@ -733,12 +739,7 @@ std::vector<uint8_t> pirate_window_program() {
     }
 
     p.lcd_off();
-    p.set(BCPS, 0x80);
-    p.hl(PALETTES);
-    p.op({0x06, 16});  // ld b,16
-    const size_t next = p.here();
-    p.op({0x2A, 0xE0, BCPD, 0x05});  // ld a,(hl+); ldh (BCPD),a; dec b
-    p.c.jr(JR_NZ, next);
+    p.palette(BCPS, PALETTES, 16);
     p.set(VBK, 0);
     p.copy(TILE, 0x8010, 16);
     // Window map column 0 (the only one a 2-pixel window shows): tile 1 in
@@ -797,12 +798,7 @@ std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_sp
     Program p("STATUSSPLIT");
     constexpr uint16_t PALETTES = 0x2000, TILES = 0x2100, OBJECTS = 0x2200;
     constexpr uint16_t LINE_HANDLER = 0x3000, VBLANK_HANDLER = 0x3100;
-    // Background palette 0: white, red, green, blue.
-    const uint16_t COLOURS[4] = {0x7FFF, 0x001F, 0x03E0, 0x7C00};
-    for (int i = 0; i < 4; ++i) {
-        p.rom[PALETTES + 2 * i] = uint8_t(COLOURS[i]);
-        p.rom[PALETTES + 2 * i + 1] = uint8_t(COLOURS[i] >> 8);
-    }
+    p.colours(PALETTES, {0x7FFF, 0x001F, 0x03E0, 0x7C00});  // background palette 0: white, red, green, blue
     // Tiles 0x80, 0x81, 0x82 (at 0x8800 with signed numbers): all colour 1, 2, 3.
     for (int t = 0; t < 3; ++t)
         for (int row = 0; row < 8; ++row) {
@@ -816,12 +812,7 @@ std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_sp
     }
 
     p.lcd_off();
-    p.set(BCPS, 0x80);
-    p.hl(PALETTES);
-    p.op({0x06, 8});  // ld b,8
-    const size_t next = p.here();
-    p.op({0x2A, 0xE0, BCPD, 0x05});  // ld a,(hl+); ldh (BCPD),a; dec b
-    p.c.jr(JR_NZ, next);
+    p.palette(BCPS, PALETTES, 8);
     p.set(VBK, 0);
     p.copy(TILES, 0x8800, 48);
     p.copy(OBJECTS, 0xFE00, 40);
@@ -871,5 +862,62 @@ std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_sp
     p.op({0xF5});  // push af
     frame_start();
     p.op({0xF1, 0xD9});  // pop af; reti
+    return p.done();
+}
+
+std::vector<uint8_t> scroll_table_program(uint8_t delay_nops, bool busy_main) {
+    Program p("SCROLLTABLE");
+    constexpr uint16_t PALETTES = 0x2000, TILES = 0x2100, TABLE = 0x2200, HANDLER = 0x3000, BUSY = 0x3100;
+    p.colours(PALETTES, {0x7FFF, 0x001F, 0x03E0, 0x7C00});  // background palette 0: white, red, green, blue
+    // Tiles 1-3: all colour 1, 2, 3 (tile 0 stays colour 0).
+    for (int t = 1; t <= 3; ++t)
+        for (int row = 0; row < 8; ++row) {
+            p.rom[TILES + t * 16 + row * 2] = (t & 1) ? 0xFF : 0x00;
+            p.rom[TILES + t * 16 + row * 2 + 1] = (t & 2) ? 0xFF : 0x00;
+        }
+    // The value for line L: a whole number of tiles, each line one more.
+    for (int line = 0; line < 256; ++line) p.rom[TABLE + line] = uint8_t(8 * (line & 3));
+
+    // Double speed, as the game runs: KEY1 = 1, then STOP.
+    p.op({0xAF, 0xE0, IF, 0xEA, 0xFF, 0xFF});  // xor a; ldh (IF),a; ld (IE),a
+    p.set(KEY1, 1);
+    p.set(P1, 0x30);
+    p.op({0x10, 0x00});  // stop
+    p.lcd_off();
+    p.palette(BCPS, PALETTES, 8);
+    p.set(VBK, 0);
+    p.copy(TILES, 0x8000, 64);
+    // Map column c shows tile c & 3, on every row.
+    p.hl(0x9800);
+    p.bc(0x400);
+    const size_t map = p.here();
+    p.op({0x7D, 0xE6, 0x03, 0x22, 0x0B, 0x78, 0xB1});  // ld a,l; and 3; ld (hl+),a; dec bc; ld a,b; or c
+    p.c.jr(JR_NZ, map);
+    p.vector(0x48, HANDLER);
+    p.set(SCX, 0);
+    p.set(LYC, 0);
+    p.set(STAT, 0x40);
+    p.set(LCDC, 0x91);  // on; tiles at 0x8000; background on
+    p.enable_interrupts(0x02);
+    const size_t idle = p.here();
+    if (busy_main) {
+        p.call(BUSY);                   // 6 M-cycles, then RET's 4
+        p.op({0xC5, 0xC1, 0xE8, 0x00});  // push bc; pop bc; add sp,0
+    } else {
+        p.op({0x76, 0x00});  // halt; nop
+    }
+    p.c.jr(0x18, idle);
+    p.c.at = BUSY;
+    p.op({0xC9});  // ret
+
+    // SCX from the table for the line that raised the interrupt, then LYC
+    // on to the next line (back to 0 after the last visible one).
+    p.c.at = HANDLER;
+    p.op({0xF5, 0xE5});  // push af; push hl
+    for (int i = 0; i < delay_nops; ++i) p.op({0x00});
+    p.get(LY);
+    p.op({0x6F, 0x26, uint8_t(TABLE >> 8), 0x7E, 0xE0, SCX});  // ld l,a; ld h,TABLE>>8; ld a,(hl); ldh (SCX),a
+    p.op({0x7D, 0xFE, 143, 0x38, 0x02, 0x3E, 0xFF, 0x3C, 0xE0, LYC});  // ld a,l; cp 143; jr c,+2; ld a,0xFF; inc a; ldh (LYC),a
+    p.op({0xE1, 0xF1, 0xD9});  // pop hl; pop af; reti
     return p.done();
 }

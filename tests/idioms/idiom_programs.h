@@ -35,3 +35,10 @@ std::vector<uint8_t> pirate_window_program();
 // (map rows alternately colour 2 and 3). Optionally ten objects on the split
 // line lengthen its drawing. See test_status_split.cpp.
 std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_split_line);
+
+// Per-line scroll tables in double speed: from the LY = LYC interrupt the
+// handler writes SCX = 8 * (LY & 3) (whole tiles) and sets LYC = LY + 1,
+// after `delay_nops` NOPs (2 dots each), with the main program halted or
+// busy in long instructions. The map shows colour c & 3 in column c. See
+// test_scroll_table.cpp.
+std::vector<uint8_t> scroll_table_program(uint8_t delay_nops, bool busy_main);
