@@ -6,31 +6,17 @@
 #include <string>
 
 #include "core/vexl.h"
+#include "tests/idioms/frame_colours.h"
 #include "tests/idioms/idiom_programs.h"
-#include "tests/support/test_machine.h"
 
 namespace {
 
-uint32_t argb(uint16_t rgb555) {
-    auto level = [](unsigned v) { return (v << 3) | (v >> 2); };
-    return 0xFF000000u | level(rgb555 & 31) << 16 | level((rgb555 >> 5) & 31) << 8 | level(rgb555 >> 10);
-}
-
 // Window row w is drawn in colour w & 3 of palette 1; W is no window.
-char symbol(uint32_t pixel) {
-    const uint16_t COLOURS[5] = {0x001F, 0x03E0, 0x7C00, 0x0000, 0x7FFF};
-    for (int i = 0; i < 5; ++i)
-        if (pixel == argb(COLOURS[i])) return "0123W"[i];
-    return '?';
-}
+char symbol(uint32_t pixel) { return colour_name(pixel, {0x001F, 0x03E0, 0x7C00, 0x0000, 0x7FFF}, "0123W"); }
 
 TEST(PirateWindow, WindowRowsContinueThroughTheSplitAndCloseAtLine64) {
     TestMachine m(pirate_window_program());
-    for (int frame = 0; frame < 6; ++frame) {
-        gb_run_frame(m.ctx);
-        gb_reset_frame(m.ctx);
-    }
-    const uint32_t* frame = gb_get_framebuffer(m.ctx);
+    const uint32_t* frame = run_frames(m, 6);
     ASSERT_NE(frame, nullptr);
     for (int line = 0; line < 144; ++line) {
         // Lines 8-63 show window rows 0-55 (rows 8-55 below the split at

@@ -11,22 +11,12 @@
 #include <vector>
 
 #include "core/vexl.h"
+#include "tests/idioms/frame_colours.h"
 #include "tests/idioms/idiom_programs.h"
-#include "tests/support/test_machine.h"
 
 namespace {
 
-uint32_t argb(uint16_t rgb555) {
-    auto level = [](unsigned v) { return (v << 3) | (v >> 2); };
-    return 0xFF000000u | level(rgb555 & 31) << 16 | level((rgb555 >> 5) & 31) << 8 | level(rgb555 >> 10);
-}
-
-char symbol(uint32_t pixel) {
-    const uint16_t COLOURS[4] = {0x7FFF, 0x001F, 0x03E0, 0x7C00};
-    for (int i = 0; i < 4; ++i)
-        if (pixel == argb(COLOURS[i])) return char('0' + i);
-    return '?';
-}
+char symbol(uint32_t pixel) { return colour_name(pixel, {0x7FFF, 0x001F, 0x03E0, 0x7C00}, "0123"); }
 
 int table(int line) { return 8 * (line & 3); }
 
@@ -41,11 +31,7 @@ std::string row(int scx_before, int scx_after, int from) {
 // 8), or -1 when the line is no such mix.
 std::vector<int> boundaries(uint8_t delay_nops, bool busy_main) {
     TestMachine m(scroll_table_program(delay_nops, busy_main));
-    for (int frame = 0; frame < 8; ++frame) {
-        gb_run_frame(m.ctx);
-        gb_reset_frame(m.ctx);
-    }
-    const uint32_t* frame = gb_get_framebuffer(m.ctx);
+    const uint32_t* frame = run_frames(m, 8);
     std::vector<int> out;
     for (int line = 1; line < 144; ++line) {
         std::string shown;

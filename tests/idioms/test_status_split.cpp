@@ -6,23 +6,13 @@
 #include <string>
 
 #include "core/vexl.h"
+#include "tests/idioms/frame_colours.h"
 #include "tests/idioms/idiom_programs.h"
-#include "tests/support/test_machine.h"
 
 namespace {
 
-uint32_t argb(uint16_t rgb555) {
-    auto level = [](unsigned v) { return (v << 3) | (v >> 2); };
-    return 0xFF000000u | level(rgb555 & 31) << 16 | level((rgb555 >> 5) & 31) << 8 | level(rgb555 >> 10);
-}
-
 // Colour numbers of background palette 0 (white, red, green, blue).
-char symbol(uint32_t pixel) {
-    const uint16_t COLOURS[4] = {0x7FFF, 0x001F, 0x03E0, 0x7C00};
-    for (int i = 0; i < 4; ++i)
-        if (pixel == argb(COLOURS[i])) return char('0' + i);
-    return '?';
-}
+char symbol(uint32_t pixel) { return colour_name(pixel, {0x7FFF, 0x001F, 0x03E0, 0x7C00}, "0123"); }
 
 TEST(StatusSplit, BoundaryFallsRightAfterTheSplitLine) {
     struct Case { const char* what; uint8_t split_line; bool objects; };
@@ -33,11 +23,7 @@ TEST(StatusSplit, BoundaryFallsRightAfterTheSplitLine) {
     };
     for (const Case& c : cases) {
         TestMachine m(status_split_program(c.split_line, c.objects));
-        for (int frame = 0; frame < 6; ++frame) {
-            gb_run_frame(m.ctx);
-            gb_reset_frame(m.ctx);
-        }
-        const uint32_t* frame = gb_get_framebuffer(m.ctx);
+        const uint32_t* frame = run_frames(m, 6);
         ASSERT_NE(frame, nullptr);
         for (int line = 0; line < 144; ++line) {
             // Status rows: window colour 1. Below: background row line + 4,
