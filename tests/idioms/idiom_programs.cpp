@@ -815,7 +815,8 @@ std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_sp
     p.palette(BCPS, PALETTES, 8);
     p.set(VBK, 0);
     p.copy(TILES, 0x8800, 48);
-    p.copy(OBJECTS, 0xFE00, 40);
+    p.copy(OBJECTS, 0xFE00, 160);  // the other 30 objects at Y = 0, hidden
+    p.copy(OBJECTS + 0x100, 0x8000, 32);  // object tiles 0 and 1 (8x16): clear
     // Window map (the status rows): tile 0x80. Background map: map rows
     // alternate tiles 0x81 and 0x82, so a scroll shows in the rows.
     p.hl(0x9C00);
