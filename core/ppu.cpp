@@ -338,6 +338,8 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
             test_stat_line(ppu, ctx);
             return;
         }
+        // Objects already in the pipeline still show for one more dot.
+        if (drawing(ppu) && ((ppu->lcdc ^ value) & 0x02)) ppu_catch_up_ahead(ctx, 1);
         ppu->lcdc = value;
         redraw_extra(ppu, ctx);
         return;
@@ -364,7 +366,12 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
     case 0xFF47: ppu->bgp = value; return;
     case 0xFF48: ppu->obp0 = value; return;
     case 0xFF49: ppu->obp1 = value; return;
-    case 0xFF4A: ppu->wy = value; return;
+    case 0xFF4A:
+        // WY is compared with LY all the time: written equal to the line
+        // being shown, it opens the window from the next line on.
+        ppu->wy = value;
+        if ((ppu->lcdc & LCDC_ON) && ppu->ly < 144 && value == ppu->ly) ppu->window_triggered = 1;
+        return;
     case 0xFF4B: ppu->wx = value; redraw_extra(ppu, ctx); return;
     case 0xFF68: ppu->bcps = value; return;
     case 0xFF69: if (ppu->cgb_mode) write_palette(ppu, ppu->bg_palette, &ppu->bcps, value); return;

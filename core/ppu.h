@@ -145,6 +145,9 @@ void ppu_finish_line(GBPPU* ppu, GBContext* ctx);
 // the present dot with the registers as they were, so the write takes
 // effect from the pixel the hardware would use it for.
 void ppu_catch_up(GBContext* ctx);
+// The same, drawing `ahead` dots further: for a write whose effect reaches
+// the pixels later than a palette write's does.
+void ppu_catch_up_ahead(GBContext* ctx, int ahead);
 
 // The OAM scan is over and drawing begins: the objects of the line are
 // chosen and the drawing period's length is known.

@@ -214,11 +214,10 @@ void draw_background_and_window(Line& line) {
         }
         return;
     }
-    const bool window_on = (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ly >= ppu->wy;
+    const bool window_on = (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ppu->window_triggered;
     // wx is the window's left edge plus 7; below 7 the window starts off-screen left.
     const int window_left = ppu->wx - 7;
     const int window_start = window_on ? (window_left < 0 ? 0 : window_left) : WIDTH;
-    if (window_on) ppu->window_triggered = 1;
 
     const uint32_t bg_map = (ppu->lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
     draw_tiles(line, 0, window_start, bg_map, ppu->scx, (ly + ppu->scy) & 0xFF);
@@ -340,15 +339,15 @@ void draw_objects(Line& line, const uint8_t* oam) {
 // --- Lines drawn in pieces ----------------------------------------------------
 
 // Dots from the start of the drawing period to the first pixel leaving the
-// pipeline (with no fine scroll), as a CPU write seen at the end of its
-// M-cycle meets them. The drawing period as STAT shows it is 12 dots longer
-// than its pixels, so the last pixels leave in early HBlank, where a write
-// still reaches them. (Measured with mid-line palette writes against the
+// pipeline (with no fine scroll), as a CPU write in its own M-cycle meets
+// them. The drawing period as STAT shows it is 12 dots longer than its
+// pixels, so the last two pixels leave in early HBlank, where a write still
+// reaches them. (Measured with mid-line palette and SCX writes against the
 // colour console's pictures.)
-constexpr int FIRST_PIXEL_DOT = 18;
+constexpr int FIRST_PIXEL_DOT = 14;
 // A tile is fetched this many dots before its first pixel leaves: the
 // fetcher works one tile ahead of the pixels going out.
-constexpr int FETCH_LEAD = 6;
+constexpr int FETCH_LEAD = 8;
 // Starting the window's fetch, and fetching an object's row.
 constexpr int WINDOW_START_DOTS = 6;
 constexpr int OBJECT_FETCH_DOTS = 6;
@@ -356,7 +355,7 @@ constexpr int OFFSCREEN_OBJECT_DOTS = 11;  // an object at X = 0
 constexpr uint8_t NO_WINDOW = 0xFF;
 
 bool window_shows(const GBPPU* ppu) {
-    return (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ppu->ly >= ppu->wy && (ppu->cgb_mode || (ppu->lcdc & LCDC_BG));
+    return (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ppu->window_triggered && (ppu->cgb_mode || (ppu->lcdc & LCDC_BG));
 }
 
 // The pixel where the window starts on this line, or NO_WINDOW: where it
@@ -375,7 +374,9 @@ int window_start(const GBPPU* ppu) {
 // leaves, for the window's start and for each object's fetch. An object's
 // fetch waits for the background tile under its left edge to be fetched:
 // the first object on a tile waits for the pixels of it right of its edge,
-// less two; an object at X = 0 always costs 11 dots.
+// less two, counted from the line's start 8 pixels left of the screen (so
+// an object partly off the left edge waits less); the first object at X = 0
+// costs 11 dots, the others there 6.
 // `stall` may be null when only the total is wanted.
 int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall) {
     if (stall) std::memset(stall, 0, WIDTH + 1);
@@ -593,12 +594,14 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
 
 }  // namespace
 
-void ppu_catch_up(GBContext* ctx) {
+void ppu_catch_up(GBContext* ctx) { ppu_catch_up_ahead(ctx, 0); }
+
+void ppu_catch_up_ahead(GBContext* ctx, int ahead) {
     gb_sync_ppu_inline(ctx);
     GBPPU* ppu = ctx->ppu;
     if (!ppu || !(ppu->lcdc & 0x80)) return;
     if (ppu->mode == 3) {
-        draw_line_to(ppu, ctx, int(ppu->dots));
+        draw_line_to(ppu, ctx, int(ppu->dots) + ahead);
     } else if (ppu->mode == 0 && ppu->ly < HEIGHT && ctx->vram && ctx->oam) {
         // The last pixels leave in early HBlank; a line drawn whole is
         // opened again for them.
@@ -606,7 +609,7 @@ void ppu_catch_up(GBContext* ctx) {
         if (!open && int(ppu->dots) + 13 > FIRST_PIXEL_DOT) return;
         if (!open) reopen_line(ppu, ctx);
         const int extra = ppu->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? ppu->mode3_extra : 0;
-        draw_line_to(ppu, ctx, 172 + extra + int(ppu->dots));
+        draw_line_to(ppu, ctx, 172 + extra + int(ppu->dots) + ahead);
     }
 }
 
@@ -626,6 +629,9 @@ void ppu_finish_line(GBPPU* ppu, GBContext* ctx) {
 
 void ppu_begin_drawing(GBPPU* ppu, const GBContext* ctx) {
     forget_line_objects();
+    // The window opens for the rest of the frame once a line starts with LY
+    // equal to WY; WY written later, smaller or larger, does not close it.
+    if (ppu->ly == ppu->wy) ppu->window_triggered = 1;
     ppu->line_fine = ppu->scx & 7;
     ppu->line_fetched = ppu->line_drawn = 0;
     ppu->line_window_x = NO_WINDOW;

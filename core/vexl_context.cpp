@@ -108,10 +108,35 @@ void gb_rtc_advance_seconds(GBContext* ctx, uint64_t seconds) {
 
 namespace {
 
+// The start-up program leaves the header's logo in VRAM bank 0 as tiles
+// 1-24 and the registered mark as tile 0x19 (it clears only the maps and
+// bank 1 when it fades out); programs may show them as objects. Each header
+// bit becomes a 2x2 block: a nibble is two rows of eight pixels, in the low
+// bit plane only.
+void load_boot_logo_tiles(GBContext* ctx) {
+    if (!ctx->vram || ctx->rom_size < 0x134) return;
+    static const uint8_t REGISTERED_MARK[8] = {0x3C, 0x42, 0xB9, 0xA5, 0xB9, 0xA5, 0x42, 0x3C};
+    uint8_t* out = ctx->vram + 0x10;
+    for (uint32_t i = 0x104; i < 0x134; ++i) {
+        for (int half = 0; half < 2; ++half) {
+            const unsigned nibble = (ctx->rom[i] >> (half ? 0 : 4)) & 0xF;
+            unsigned row = 0;
+            for (int b = 3; b >= 0; --b) row = row << 2 | (((nibble >> b) & 1) ? 3u : 0u);
+            out[0] = out[2] = uint8_t(row);
+            out += 4;
+        }
+    }
+    for (uint8_t line : REGISTERED_MARK) {
+        out[0] = line;
+        out += 2;
+    }
+}
+
 // Header byte 0x143 bit 7 marks a cartridge made for the colour console; the
 // start-up code runs any other in the monochrome compatibility mode.
 void start_console_mode(GBContext* ctx) {
     if (ctx->ppu) ppu_set_console_mode(ctx->ppu, ctx->rom_size <= 0x143 || (ctx->rom[0x143] & 0x80));
+    load_boot_logo_tiles(ctx);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@ namespace {
 constexpr uint32_t LINE = 456;
 constexpr uint32_t OAM_SCAN = 80;
 // Pixel x leaves the pipeline this many dots into the drawing period, as a
-// CPU write at the end of its M-cycle sees it (no fine scroll, no stalls).
-constexpr uint32_t FIRST_PIXEL = 18;
+// CPU write in its own M-cycle sees it (no fine scroll, no stalls).
+constexpr uint32_t FIRST_PIXEL = 14;
 // A tile is fetched this many dots before its first pixel leaves.
-constexpr uint32_t FETCH_LEAD = 6;
+constexpr uint32_t FETCH_LEAD = 8;
 
 class PpuMidLine : public ::testing::Test {
 protected:

@@ -92,6 +92,7 @@ protected:
 
     void draw(int line) {
         ppu->ly = uint8_t(line);
+        ppu_begin_drawing(ppu, ctx);
         ppu_render_scanline(ppu, ctx);
     }
     // The picture row as palette symbols ('?' for a colour no entry has).
@@ -248,6 +249,33 @@ TEST_F(PpuWindow, WindowAtOriginCoversTheScreenLineByLine) {
     EXPECT_EQ(ppu->window_triggered, 1);
 }
 
+// WY is met once a frame: the window stays open below it when WY moves
+// away (down past the line, or up above it), and a line whose start misses
+// WY never opens it.
+TEST_F(PpuWindow, WyOpensTheWindowOnceAFrame) {
+    struct Case { const char* what; int wy_from_line_3; };
+    const Case cases[] = {
+        {"WY met at line 2, then moved below", 100},
+        {"WY met at line 2, then moved above", 1},
+    };
+    for (const Case& c : cases) {
+        ppu->window_triggered = 0;
+        ppu->window_line = 0;
+        ppu->wy = 2;
+        for (int line = 0; line <= 5; ++line) {
+            if (line == 3) ppu->wy = uint8_t(c.wy_from_line_3);
+            draw(line);
+        }
+        EXPECT_EQ(picture(1), background) << c.what;
+        EXPECT_EQ(picture(5), window_row(3)) << c.what;
+    }
+    // WY already passed when the frame starts: never met, no window.
+    ppu->window_triggered = 0;
+    ppu->wy = 1;
+    draw(4);
+    EXPECT_EQ(picture(4), background);
+}
+
 TEST_F(PpuWindow, HiddenStretchDoesNotAdvanceTheWindowLine) {
     for (int line = 0; line < 30; ++line) {
         ppu->lcdc = (line >= 10 && line < 20) ? 0xD1 : 0xF1;  // window bit off for lines 10-19
@@ -281,6 +309,7 @@ TEST_F(PpuWindow, WindowPositionAndEdges) {
         ppu->wx = uint8_t(c.wx);
         ppu->wy = uint8_t(c.wy);
         ppu->window_line = 0;
+        ppu->window_triggered = 0;  // a new frame
         draw(c.line);
         EXPECT_EQ(picture(c.line), c.expected) << "wx " << c.wx << " wy " << c.wy;
         EXPECT_EQ(ppu->window_line, c.window_line_after) << "wx " << c.wx << " wy " << c.wy;

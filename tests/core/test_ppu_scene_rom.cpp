@@ -195,8 +195,10 @@ void render_directly(const Scene& s, GBContext* ctx) {
     p->wx = WX;
     p->wy = WY;
     p->window_line = 0;
+    p->window_triggered = 0;
     for (int line = 0; line < 144; ++line) {
         p->ly = uint8_t(line);
+        ppu_begin_drawing(p, ctx);
         ppu_render_scanline(p, ctx);
     }
 }

@@ -17,7 +17,7 @@ enum : uint8_t {
     P1 = 0x00, SB = 0x01, SC = 0x02, DIV = 0x04, TIMA = 0x05, TMA = 0x06, TAC = 0x07, IF = 0x0F,
     LCDC = 0x40, STAT = 0x41, LY = 0x44, LYC = 0x45, DMA = 0x46, KEY1 = 0x4D, VBK = 0x4F,
     HDMA1 = 0x51, HDMA2 = 0x52, HDMA3 = 0x53, HDMA4 = 0x54, HDMA5 = 0x55,
-    BCPS = 0x68, BCPD = 0x69, OCPS = 0x6A, OCPD = 0x6B, SVBK = 0x70,
+    BCPS = 0x68, BCPD = 0x69, OCPS = 0x6A, OCPD = 0x6B, SVBK = 0x70, SCY = 0x42, SCX = 0x43, WY = 0x4A, WX = 0x4B,
 };
 
 // Shared routines in every image, between the interrupt vectors and the header.
@@ -156,6 +156,24 @@ struct Program {
     // Enables the interrupts in `mask` with none pending, then EI.
     void enable_interrupts(uint8_t mask) {
         op({0xAF, 0xE0, IF, 0x3E, mask, 0xEA, 0xFF, 0xFF, 0xFB});  // xor a; ldh (IF),a; ld a,mask; ld (IE),a; ei
+    }
+
+    // `bytes` bytes of palette memory from `from` in the ROM, through the
+    // index register `index_reg` (BCPS or OCPS) with auto-increment.
+    void palette(uint8_t index_reg, uint16_t from, uint8_t bytes) {
+        set(index_reg, 0x80);
+        hl(from);
+        op({0x06, bytes});  // ld b,bytes
+        const size_t next = here();
+        op({0x2A, 0xE0, uint8_t(index_reg + 1), 0x05});  // ld a,(hl+); ldh (data),a; dec b
+        c.jr(JR_NZ, next);
+    }
+    // Colours (15-bit) into the ROM at `at`, for palette().
+    void colours(uint16_t at, std::initializer_list<uint16_t> list) {
+        for (uint16_t colour : list) {
+            rom[at++] = uint8_t(colour);
+            rom[at++] = uint8_t(colour >> 8);
+        }
     }
 
     std::vector<uint8_t> done() {
@@ -761,16 +779,8 @@ std::vector<uint8_t> tile_priority_program() {
     std::memcpy(&p.rom[OAM_TABLE], OBJECTS, sizeof OBJECTS);
 
     p.lcd_off();
-    auto palette = [&p](uint8_t index_reg, uint16_t from, uint8_t bytes) {
-        p.set(index_reg, 0x80);
-        p.hl(from);
-        p.op({0x06, bytes});  // ld b,bytes
-        const size_t next = p.here();
-        p.op({0x2A, 0xE0, uint8_t(index_reg + 1), 0x05});  // ld a,(hl+); ldh (data),a; dec b
-        p.c.jr(JR_NZ, next);
-    };
-    palette(BCPS, PALETTES, 8);
-    palette(OCPS, PALETTES + 8, 16);
+    p.palette(BCPS, PALETTES, 8);
+    p.palette(OCPS, PALETTES + 8, 16);
     p.set(VBK, 0);
     p.copy(TILES0, 0x8000, 96);
     p.op({0x3E, 1, 0xEA, 0x00, 0x98, 0xEA, 0x20, 0x98});  // tile 1 at map cells (0, 0) and (0, 1)
@@ -781,5 +791,201 @@ std::vector<uint8_t> tile_priority_program() {
     p.copy(OAM_TABLE, 0xFE00, 160);
     p.set(LCDC, 0x97);  // on; tiles at 0x8000; 8x16 objects on; background on
     p.op({0x18, 0xFE});  // jr $
+    return p.done();
+}
+
+std::vector<uint8_t> pirate_window_program() {
+    Program p("PIRATEWINDOW");
+    constexpr uint16_t PALETTES = 0x2000, TILE = 0x2100, HANDLER = 0x3000;
+    // Background palette 0 all white; palette 1 red, green, blue, black.
+    p.colours(PALETTES, {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x0000});
+    // Tile 1: row r all colour r & 3, so each window line names its row.
+    for (int row = 0; row < 8; ++row) {
+        p.rom[TILE + row * 2] = (row & 1) ? 0xFF : 0x00;
+        p.rom[TILE + row * 2 + 1] = (row & 2) ? 0xFF : 0x00;
+    }
+
+    p.lcd_off();
+    p.palette(BCPS, PALETTES, 16);
+    p.set(VBK, 0);
+    p.copy(TILE, 0x8010, 16);
+    // Window map column 0 (the only one a 2-pixel window shows): tile 1 in
+    // bank 0, palette 1 in bank 1.
+    p.hl(0x9C00);
+    p.op({0x11, 32, 0x00, 0x06, 32});  // ld de,32; ld b,32
+    const size_t map = p.here();
+    p.op({0x36, 0x01, 0x19, 0x05});  // ld (hl),1; add hl,de; dec b
+    p.c.jr(JR_NZ, map);
+    p.set(VBK, 1);
+    p.hl(0x9C00);
+    p.op({0x06, 32});
+    const size_t attr = p.here();
+    p.op({0x36, 0x01, 0x19, 0x05});  // ld (hl),1; add hl,de; dec b
+    p.c.jr(JR_NZ, attr);
+    p.set(VBK, 0);
+    p.set(WX, 0xA5);
+    p.set(WY, 8);
+    p.set(LYC, 15);
+    p.set(STAT, 0x40);
+    p.vector(0x48, HANDLER);
+    p.set(LCDC, 0xF1);  // on; window on with map 0x9C00; tiles at 0x8000; background on
+    p.enable_interrupts(0x02);
+    const size_t idle = p.here();
+    p.op({0x76, 0x00});  // halt; nop
+    p.c.jr(0x18, idle);
+
+    // The LY = LYC handler, by line: 15 waits for HBlank and writes LCDC
+    // again (the status-bar split); 64 closes the window without waiting;
+    // 144 opens it again for the next frame.
+    p.c.at = HANDLER;
+    p.get(LY);
+    p.op({0xFE, 15});  // cp 15
+    const size_t not_split = p.jr_ahead(JR_NZ);
+    const size_t hblank = p.here();
+    p.op({0xF0, STAT, 0xE6, 0x03});  // ldh a,(STAT); and 3
+    p.c.jr(JR_NZ, hblank);
+    p.set(LCDC, 0xF1);
+    p.set(LYC, 0x40);
+    p.op({0xD9});  // reti
+    p.land(not_split);
+    p.op({0xFE, 0x40});  // cp 0x40
+    const size_t not_close = p.jr_ahead(JR_NZ);
+    p.op({0x3E, 0xC7, 0xE0, WY, 0xE0, WX});  // ld a,0xC7; ldh (WY),a; ldh (WX),a
+    p.set(LYC, 144);
+    p.op({0xD9});
+    p.land(not_close);
+    p.set(WX, 0xA5);
+    p.set(WY, 8);
+    p.set(LYC, 15);
+    p.op({0xD9});
+    return p.done();
+}
+
+std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_split_line) {
+    Program p("STATUSSPLIT");
+    constexpr uint16_t PALETTES = 0x2000, TILES = 0x2100, OBJECTS = 0x2200;
+    constexpr uint16_t LINE_HANDLER = 0x3000, VBLANK_HANDLER = 0x3100;
+    p.colours(PALETTES, {0x7FFF, 0x001F, 0x03E0, 0x7C00});  // background palette 0: white, red, green, blue
+    // Tiles 0x80, 0x81, 0x82 (at 0x8800 with signed numbers): all colour 1, 2, 3.
+    for (int t = 0; t < 3; ++t)
+        for (int row = 0; row < 8; ++row) {
+            p.rom[TILES + t * 16 + row * 2] = ((t + 1) & 1) ? 0xFF : 0x00;
+            p.rom[TILES + t * 16 + row * 2 + 1] = ((t + 1) & 2) ? 0xFF : 0x00;
+        }
+    // Ten transparent objects on the split line, spread across it.
+    for (int i = 0; i < 10; ++i) {
+        p.rom[OBJECTS + i * 4] = objects_on_split_line ? uint8_t(split_line + 16) : 0;
+        p.rom[OBJECTS + i * 4 + 1] = uint8_t(12 + i * 15);
+    }
+
+    p.lcd_off();
+    p.palette(BCPS, PALETTES, 8);
+    p.set(VBK, 0);
+    p.copy(TILES, 0x8800, 48);
+    p.copy(OBJECTS, 0xFE00, 160);  // the other 30 objects at Y = 0, hidden
+    p.copy(OBJECTS + 0x100, 0x8000, 32);  // object tiles 0 and 1 (8x16): clear
+    // Window map (the status rows): tile 0x80. Background map: map rows
+    // alternate tiles 0x81 and 0x82, so a scroll shows in the rows.
+    p.hl(0x9C00);
+    p.bc(0x400);
+    const size_t window_map = p.here();
+    p.op({0x3E, 0x80, 0x22, 0x0B, 0x78, 0xB1});  // ld a,0x80; ld (hl+),a; dec bc; ld a,b; or c
+    p.c.jr(JR_NZ, window_map);
+    p.hl(0x9800);
+    p.bc(0x400);
+    const size_t bg_map = p.here();
+    p.op({0x7D, 0xE6, 0x20, 0xCB, 0x37, 0xCB, 0x3F});  // ld a,l; and 0x20; swap a; srl a: 1 on odd map rows
+    p.op({0xC6, 0x81, 0x22, 0x0B, 0x78, 0xB1});  // add a,0x81; ld (hl+),a; dec bc; ld a,b; or c
+    p.c.jr(JR_NZ, bg_map);
+    p.vector(0x40, VBLANK_HANDLER);
+    p.vector(0x48, LINE_HANDLER);
+    p.set(STAT, 0x40);
+    auto frame_start = [&p, split_line] {
+        p.set(LCDC, 0xEF);
+        p.set(SCY, 0);
+        p.set(WY, 0);
+        p.set(WX, 7);
+        p.set(LYC, split_line);
+    };
+    frame_start();
+    p.enable_interrupts(0x03);
+    const size_t idle = p.here();
+    p.op({0x76, 0x00});  // halt; nop
+    p.c.jr(0x18, idle);
+
+    // At the split line: wait for its HBlank, then switch map, tile data and
+    // scroll and move the window away.
+    p.c.at = LINE_HANDLER;
+    p.op({0xF5});  // push af
+    const size_t hblank = p.here();
+    p.op({0xF0, STAT, 0xE6, 0x03});  // ldh a,(STAT); and 3
+    p.c.jr(JR_NZ, hblank);
+    p.set(LCDC, 0xE7);
+    p.set(SCY, 4);
+    p.set(SCX, 0);
+    p.op({0x3E, 0xC7, 0xE0, WY, 0xE0, WX, 0xE0, LYC});  // ld a,0xC7; ldh (WY),a; ldh (WX),a; ldh (LYC),a
+    p.op({0xF1, 0xD9});  // pop af; reti
+    // VBlank: the status rows again from the next frame's top.
+    p.c.at = VBLANK_HANDLER;
+    p.op({0xF5});  // push af
+    frame_start();
+    p.op({0xF1, 0xD9});  // pop af; reti
+    return p.done();
+}
+
+std::vector<uint8_t> scroll_table_program(uint8_t delay_nops, bool busy_main) {
+    Program p("SCROLLTABLE");
+    constexpr uint16_t PALETTES = 0x2000, TILES = 0x2100, TABLE = 0x2200, HANDLER = 0x3000, BUSY = 0x3100;
+    p.colours(PALETTES, {0x7FFF, 0x001F, 0x03E0, 0x7C00});  // background palette 0: white, red, green, blue
+    // Tiles 1-3: all colour 1, 2, 3 (tile 0 stays colour 0).
+    for (int t = 1; t <= 3; ++t)
+        for (int row = 0; row < 8; ++row) {
+            p.rom[TILES + t * 16 + row * 2] = (t & 1) ? 0xFF : 0x00;
+            p.rom[TILES + t * 16 + row * 2 + 1] = (t & 2) ? 0xFF : 0x00;
+        }
+    // The value for line L: a whole number of tiles, each line one more.
+    for (int line = 0; line < 256; ++line) p.rom[TABLE + line] = uint8_t(8 * (line & 3));
+
+    // Double speed, as the game runs: KEY1 = 1, then STOP.
+    p.op({0xAF, 0xE0, IF, 0xEA, 0xFF, 0xFF});  // xor a; ldh (IF),a; ld (IE),a
+    p.set(KEY1, 1);
+    p.set(P1, 0x30);
+    p.op({0x10, 0x00});  // stop
+    p.lcd_off();
+    p.palette(BCPS, PALETTES, 8);
+    p.set(VBK, 0);
+    p.copy(TILES, 0x8000, 64);
+    // Map column c shows tile c & 3, on every row.
+    p.hl(0x9800);
+    p.bc(0x400);
+    const size_t map = p.here();
+    p.op({0x7D, 0xE6, 0x03, 0x22, 0x0B, 0x78, 0xB1});  // ld a,l; and 3; ld (hl+),a; dec bc; ld a,b; or c
+    p.c.jr(JR_NZ, map);
+    p.vector(0x48, HANDLER);
+    p.set(SCX, 0);
+    p.set(LYC, 0);
+    p.set(STAT, 0x40);
+    p.set(LCDC, 0x91);  // on; tiles at 0x8000; background on
+    p.enable_interrupts(0x02);
+    const size_t idle = p.here();
+    if (busy_main) {
+        p.call(BUSY);                   // 6 M-cycles, then RET's 4
+        p.op({0xC5, 0xC1, 0xE8, 0x00});  // push bc; pop bc; add sp,0
+    } else {
+        p.op({0x76, 0x00});  // halt; nop
+    }
+    p.c.jr(0x18, idle);
+    p.c.at = BUSY;
+    p.op({0xC9});  // ret
+
+    // SCX from the table for the line that raised the interrupt, then LYC
+    // on to the next line (back to 0 after the last visible one).
+    p.c.at = HANDLER;
+    p.op({0xF5, 0xE5});  // push af; push hl
+    for (int i = 0; i < delay_nops; ++i) p.op({0x00});
+    p.get(LY);
+    p.op({0x6F, 0x26, uint8_t(TABLE >> 8), 0x7E, 0xE0, SCX});  // ld l,a; ld h,TABLE>>8; ld a,(hl); ldh (SCX),a
+    p.op({0x7D, 0xFE, 143, 0x38, 0x02, 0x3E, 0xFF, 0x3C, 0xE0, LYC});  // ld a,l; cp 143; jr c,+2; ld a,0xFF; inc a; ldh (LYC),a
+    p.op({0xE1, 0xF1, 0xD9});  // pop hl; pop af; reti
     return p.done();
 }

@@ -20,3 +20,25 @@ const std::vector<IdiomProgram>& idiom_programs();
 // A program that draws a still picture of background tiles and objects for a
 // test that looks at the frame: see test_tile_priority.cpp for what is where.
 std::vector<uint8_t> tile_priority_program();
+
+// The window as a 2-pixel strip at the right edge (WX = 0xA5, WY = 8), kept
+// through an LY = 15 split that waits for HBlank, then closed from an LY =
+// 0x40 interrupt by WY = WX = 0xC7 without waiting: window tile rows are
+// coloured by row (palette 1: red, green, blue, black for rows 0-3, 4-7).
+// See test_pirate_window.cpp.
+std::vector<uint8_t> pirate_window_program();
+
+// The status-bar split: the top rows are the window (WY = 0, WX = 7, map
+// 0x9C00, all colour 1), LCDC = 0xEF; at LY = `split_line` (STAT 0x40) the
+// handler polls STAT until HBlank, then writes LCDC = 0xE7, SCY = 4, SCX =
+// 0, WY = WX = LYC = 0xC7, so the rest comes from the background map 0x9800
+// (map rows alternately colour 2 and 3). Optionally ten objects on the split
+// line lengthen its drawing. See test_status_split.cpp.
+std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_split_line);
+
+// Per-line scroll tables in double speed: from the LY = LYC interrupt the
+// handler writes SCX = 8 * (LY & 3) (whole tiles) and sets LYC = LY + 1,
+// after `delay_nops` NOPs (2 dots each), with the main program halted or
+// busy in long instructions. The map shows colour c & 3 in column c. See
+// test_scroll_table.cpp.
+std::vector<uint8_t> scroll_table_program(uint8_t delay_nops, bool busy_main);

@@ -4,16 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/vexl.h"
+#include "tests/idioms/frame_colours.h"
 #include "tests/idioms/idiom_programs.h"
-#include "tests/support/test_machine.h"
 
 namespace {
-
-// A colour register value as the frame holds it.
-uint32_t argb(uint16_t rgb555) {
-    auto level = [](unsigned v) { return (v << 3) | (v >> 2); };
-    return 0xFF000000u | level(rgb555 & 31) << 16 | level((rgb555 >> 5) & 31) << 8 | level(rgb555 >> 10);
-}
 
 constexpr uint16_t WHITE = 0x7FFF, BLUE = 0x7C00, BLACK = 0x0000, YELLOW = 0x03FF, MAGENTA = 0x7C1F,
                    CYAN = 0x7FE0;
@@ -26,11 +20,7 @@ struct Point {
 
 TEST(TilePriority, FrameShowsPriorityOrderAndBanks) {
     TestMachine m(tile_priority_program());
-    for (int frame = 0; frame < 6; ++frame) {
-        gb_run_frame(m.ctx);
-        gb_reset_frame(m.ctx);
-    }
-    const uint32_t* frame = gb_get_framebuffer(m.ctx);
+    const uint32_t* frame = run_frames(m, 6);
     ASSERT_NE(frame, nullptr);
     const Point POINTS[] = {
         {1, 4, BLACK, "object over a priority tile's colour 0"},
