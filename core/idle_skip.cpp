@@ -72,7 +72,8 @@ namespace {
 
 bool double_speed(const GBContext* ctx) { return ctx->io[IO_KEY1] & 0x80; }
 
-uint32_t cycles_to_overflow(const GBContext* ctx) {
+uint32_t cycles_to_overflow(GBContext* ctx) {
+    gb_sync_timer(ctx);
     // The reload after an overflow, and the cycle after it, in the next tick.
     if (ctx->timer_reload != TIMER_STEADY) return 1;
     const uint8_t tac = ctx->io[IO_TAC];
@@ -88,7 +89,7 @@ uint32_t cycles_to_overflow(const GBContext* ctx) {
 // of the frame's time), the timer's next overflow, the end of a serial
 // transfer, the end of a speed-switch pause. A tick that ends before it
 // changes nothing the program can read.
-uint32_t quiet_span(const GBContext* ctx) {
+uint32_t quiet_span(GBContext* ctx) {
     uint32_t span = 1u << 24;
     if (gb_lcd_on(ctx)) {
         const uint32_t left = ppu_dots_left(ctx->ppu) << (double_speed(ctx) ? 1 : 0);
