@@ -72,16 +72,14 @@ namespace {
 
 bool double_speed(const GBContext* ctx) { return ctx->io[IO_KEY1] & 0x80; }
 
-uint32_t cycles_to_overflow(GBContext* ctx) {
-    gb_sync_timer(ctx);
+uint32_t cycles_to_overflow(const GBContext* ctx) {
     // The reload after an overflow, and the cycle after it, in the next tick.
-    if (ctx->timer_reload != TIMER_STEADY) return 1;
-    const uint8_t tac = ctx->io[IO_TAC];
-    if (!(tac & 0x04)) return UINT32_MAX;
-    // TIMA overflows at the (256 - TIMA)th falling edge of the divider bit.
-    const uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
-    const uint32_t first = period - (ctx->div_counter & (period - 1));
-    return first + (0xFFu - ctx->io[IO_TIMA]) * period;
+    if (ctx->timer_reload == TIMER_OVERFLOWED) return 1;
+    if (ctx->timer_reload == TIMER_RELOADED && ctx->cycles == ctx->timer_cycles) return 1;
+    // TIMA overflows one M-cycle before the reload.
+    const uint32_t reload = gb_timer_cycles_to_reload(ctx);
+    if (reload == UINT32_MAX) return reload;
+    return reload > 4 ? reload - 4 : 1;
 }
 
 // CPU cycles from now to the first moment anything a waiting program can see
@@ -89,7 +87,7 @@ uint32_t cycles_to_overflow(GBContext* ctx) {
 // of the frame's time), the timer's next overflow, the end of a serial
 // transfer, the end of a speed-switch pause. A tick that ends before it
 // changes nothing the program can read.
-uint32_t quiet_span(GBContext* ctx) {
+uint32_t quiet_span(const GBContext* ctx) {
     uint32_t span = 1u << 24;
     if (gb_lcd_on(ctx)) {
         const uint32_t left = ppu_dots_left(ctx->ppu) << (double_speed(ctx) ? 1 : 0);

@@ -20,7 +20,18 @@ void reload(GBContext* ctx, bool at_the_end) {
     ctx->timer_reload = at_the_end ? TIMER_RELOADED : TIMER_STEADY;
 }
 
-uint32_t edge_period(uint8_t tac) { return uint32_t(TIMER_BITS[tac & 3]) * 2; }
+// The selected bit falls every 2^shift cycles: bits 9, 3, 5 and 7.
+constexpr uint8_t EDGE_SHIFTS[4] = {10, 4, 6, 8};
+
+// Cycles from `timer_cycles` to the next reload; UINT32_MAX with the timer off.
+uint32_t reload_at(const GBContext* ctx) {
+    if (ctx->timer_reload == TIMER_OVERFLOWED) return RELOAD_DELAY;
+    const uint8_t tac = ctx->io[IO_TAC];
+    if (!(tac & 0x04)) return UINT32_MAX;
+    const uint32_t shift = EDGE_SHIFTS[tac & 3];
+    const uint32_t first = (1u << shift) - (ctx->div_counter & ((1u << shift) - 1));
+    return first + ((0xFFu - ctx->io[IO_TIMA]) << shift) + RELOAD_DELAY;
+}
 
 // The level whose falling edges TIMA counts.
 bool timer_input(uint16_t div_counter, uint8_t tac) { return (tac & 0x04) && (div_counter & TIMER_BITS[tac & 3]); }
@@ -52,10 +63,11 @@ void gb_sync_timer(GBContext* ctx) {
 
     const uint8_t tac = ctx->io[IO_TAC];
     if (!(tac & 0x04)) return;
-    const uint32_t period = edge_period(tac);
+    const uint32_t shift = EDGE_SHIFTS[tac & 3];
+    const uint32_t period = 1u << shift;
     // Cycles into the span of the next edge; one on the span's end counts.
     for (uint32_t at = period - (old & (period - 1)); at <= span; at += period) {
-        const uint32_t edges = (span - at) / period + 1;
+        const uint32_t edges = ((span - at) >> shift) + 1;
         const uint32_t to_overflow = 0x100u - ctx->io[IO_TIMA];
         if (edges < to_overflow) {
             ctx->io[IO_TIMA] = uint8_t(ctx->io[IO_TIMA] + edges);
@@ -71,14 +83,15 @@ void gb_sync_timer(GBContext* ctx) {
 }
 
 uint32_t gb_timer_cycles_to_reload(const GBContext* ctx) {
+    const uint32_t at = reload_at(ctx);
+    if (at == UINT32_MAX) return at;
     const uint32_t behind = ctx->cycles - ctx->timer_cycles;
-    if (ctx->timer_reload == TIMER_OVERFLOWED) return RELOAD_DELAY > behind ? RELOAD_DELAY - behind : 1;
-    const uint8_t tac = ctx->io[IO_TAC];
-    if (!(tac & 0x04)) return UINT32_MAX;
-    const uint32_t period = edge_period(tac);
-    const uint32_t first = period - (ctx->div_counter & (period - 1));
-    const uint32_t at = first + (0xFFu - ctx->io[IO_TIMA]) * period + RELOAD_DELAY;
     return at > behind ? at - behind : 1;
+}
+
+void gb_timer_event(GBContext* ctx) {
+    const uint32_t at = reload_at(ctx);
+    if (at != UINT32_MAX && at <= ctx->cycles - ctx->timer_cycles) gb_sync_timer(ctx);
 }
 
 void gb_timer_write(GBContext* ctx, uint8_t index, uint8_t value) {

@@ -13,6 +13,8 @@ void gb_timer_increment(GBContext* ctx);
 // Cycles from now to the timer's next reload (its interrupt), at least 1;
 // UINT32_MAX when the timer is off.
 uint32_t gb_timer_cycles_to_reload(const GBContext* ctx);
+// Catches the timer up when its reload has come: its interrupt is raised.
+void gb_timer_event(GBContext* ctx);
 // A write to DIV, TIMA, TMA or TAC (by I/O index) at the current cycle.
 void gb_timer_write(GBContext* ctx, uint8_t index, uint8_t value);
 

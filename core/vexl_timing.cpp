@@ -208,12 +208,12 @@ uint32_t cycles_to_next_event(const GBContext* ctx) {
 
 } // namespace
 
-// The tick of n cycles in which an event is due: the timer and the picture
-// unit catch up, and the sound chip gets the cycles before this tick (which
+// The tick of n cycles in which an event is due: the timer (when its reload
+// has come) and the picture unit catch up, and the sound chip gets the cycles before this tick (which
 // reach no event) and then this tick's, exactly as if it had been stepped
 // every tick.
 void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
-    gb_sync_timer(ctx);
+    gb_timer_event(ctx);
     gb_sync_ppu_inline(ctx);
     if (GBAudio* audio = ctx->audio) {
         const int shift = double_speed(ctx) ? 1 : 0;
@@ -264,7 +264,7 @@ uint32_t run_frame_loop(GBContext* ctx, uint32_t start) {
                 ctx->halted = 0;
                 gb_step(ctx);
             } else if (!gb_idle_skip_halted(ctx)) {
-                gb_tick(ctx, 4);
+                gb_tick_inline(ctx, 4);
             }
         } else {
             ctx->yield_requested = 0;
