@@ -74,13 +74,12 @@ bool double_speed(const GBContext* ctx) { return ctx->io[IO_KEY1] & 0x80; }
 
 uint32_t cycles_to_overflow(const GBContext* ctx) {
     // The reload after an overflow, and the cycle after it, in the next tick.
-    if (ctx->timer_reload != TIMER_STEADY) return 1;
-    const uint8_t tac = ctx->io[IO_TAC];
-    if (!(tac & 0x04)) return UINT32_MAX;
-    // TIMA overflows at the (256 - TIMA)th falling edge of the divider bit.
-    const uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
-    const uint32_t first = period - (ctx->div_counter & (period - 1));
-    return first + (0xFFu - ctx->io[IO_TIMA]) * period;
+    if (ctx->timer_reload == TIMER_OVERFLOWED) return 1;
+    if (ctx->timer_reload == TIMER_RELOADED && ctx->cycles == ctx->timer_cycles) return 1;
+    // TIMA overflows one M-cycle before the reload.
+    const uint32_t reload = gb_timer_cycles_to_reload(ctx);
+    if (reload == UINT32_MAX) return reload;
+    return reload > 4 ? reload - 4 : 1;
 }
 
 // CPU cycles from now to the first moment anything a waiting program can see

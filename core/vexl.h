@@ -73,6 +73,8 @@ struct GBContext {
     uint32_t frame_cycles;
     uint32_t ppu_cycles;
     uint8_t frame_done;
+    // The divider, TIMA (io) and the reload state hold as of `timer_cycles`
+    // and are caught up when looked at (gb_sync_timer).
     uint16_t div_counter;
     // TIMA's overflow reloads TMA one M-cycle (4 cycles) late:
     // TIMER_OVERFLOWED when it overflowed at the current cycle (it reads 0 and
@@ -109,12 +111,15 @@ struct GBContext {
     // machine stops executing and the front end can offer a save state.
     uint8_t crashed;
 
-    // The picture unit and the sound chip are brought up to date when their
-    // next event is due rather than after every instruction: cycles until
-    // then, and sound-chip cycles not yet handed over. Both are derived
-    // state; 0 and 0 are always safe (gb_run_frame resets them).
+    // The picture unit, the sound chip and the timer are brought up to date
+    // when their next event is due rather than after every M-cycle: cycles
+    // until then, and the values of `cycles` up to which the sound chip and
+    // the divider and timer have been handed their time. Derived state: a
+    // countdown of 0 is always safe (gb_run_frame resets it), and both
+    // anchors are brought to `cycles` by gb_sync_devices.
     int32_t event_countdown;
-    uint32_t audio_pending;
+    uint32_t audio_cycles;
+    uint32_t timer_cycles;
 
     // An internal-clock serial transfer shifting its eight bits: set while it
     // runs, with the value of `cycles` at which the last bit is done.
@@ -232,8 +237,12 @@ void gb_push16(GBContext* ctx, uint16_t value);
 uint16_t gb_pop16(GBContext* ctx);
 // Advances the picture unit to the current cycle count.
 void gb_sync_ppu(GBContext* ctx);
-// Brings the picture unit and the sound chip up to the current cycle count;
-// their records then hold exactly what ticking every instruction would give.
+// Brings the divider and the timer (DIV, TIMA, the reload state) up to the
+// current cycle count.
+void gb_sync_timer(GBContext* ctx);
+// Brings the picture unit, the sound chip and the timer up to the current
+// cycle count; their records then hold exactly what ticking every M-cycle
+// would give.
 void gb_sync_devices(GBContext* ctx);
 
 // --- Serial port --------------------------------------------------------------

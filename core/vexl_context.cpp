@@ -185,6 +185,7 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     ctx->yield_requested = 0;
     ctx->crashed = 0;
     ctx->timer_reload = TIMER_STEADY;
+    ctx->timer_cycles = ctx->audio_cycles = ctx->cycles;
     ctx->serial_active = 0;
     if (ctx->audio) gb_audio_reset(ctx->audio);
 

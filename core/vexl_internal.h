@@ -10,6 +10,13 @@ constexpr uint16_t TIMER_BITS[4] = {0x0200, 0x0008, 0x0020, 0x0080};
 // TIMA + 1 at the current cycle; from 0xFF it overflows to 0, and TMA is
 // reloaded with the timer interrupt 4 cycles later.
 void gb_timer_increment(GBContext* ctx);
+// Cycles from now to the timer's next reload (its interrupt), at least 1;
+// UINT32_MAX when the timer is off.
+uint32_t gb_timer_cycles_to_reload(const GBContext* ctx);
+// Catches the timer up when its reload has come: its interrupt is raised.
+void gb_timer_event(GBContext* ctx);
+// A write to DIV, TIMA, TMA or TAC (by I/O index) at the current cycle.
+void gb_timer_write(GBContext* ctx, uint8_t index, uint8_t value);
 
 // While OAM DMA runs the CPU reads 0xFF from, and cannot write to, OAM and
 // whatever shares a bus with the transfer's source: video RAM for a source
@@ -41,13 +48,14 @@ inline void gb_sync_ppu_inline(GBContext* ctx) {
     ppu_advance(ctx->ppu, ctx, d);
 }
 
-// Hands the sound chip the cycles banked since its last step. Called before
-// anything looks at or changes the chip; the banked span never reaches an
-// event of the chip, so this only adds the cycles to its counters.
+// Hands the sound chip the cycles since its last step (half the CPU's in
+// double speed). Called before anything looks at or changes the chip; the
+// span never reaches an event of the chip, so this only adds the cycles to
+// its counters.
 void gb_audio_flush(GBContext* ctx);
 
-// Makes the next tick bring the picture unit and the sound chip up to date,
-// after anything changed when their next event comes.
+// Makes the next tick bring the picture unit, the sound chip and the timer
+// up to date, after anything changed when their next event comes.
 inline void gb_events_changed(GBContext* ctx) { ctx->event_countdown = 0; }
 
 // Test seam: when set, the picture unit and the sound chip are brought up to
@@ -113,16 +121,15 @@ void gb_idle_cache_destroy(GBIdleCache* cache);
 [[gnu::cold]] void vexl_tick_diagnostics(GBContext* ctx);
 void vexl_tick_clock_seconds(GBContext* ctx);
 void vexl_tick_oam_dma(GBContext* ctx, uint32_t n);
-void vexl_tick_timer_edges(GBContext* ctx, uint32_t first, uint32_t period, uint32_t n);
-void vexl_tick_timer_reload(GBContext* ctx, uint32_t n);
-void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles);
+void vexl_tick_due_events(GBContext* ctx, uint32_t n);
 [[gnu::cold]] void vexl_tick_speed_switch(GBContext* ctx, uint32_t n);
 
-// Time passing for the devices: n cycles of the CPU's clock, in which the
-// timer, the divider, OAM DMA, the clock cartridge, the picture unit and the
-// sound chip advance. The CPU calls it once per M-cycle (4 cycles), before
-// the memory access of that M-cycle, so its common path is a handful of adds
-// and tests.
+// Time passing for the devices: n cycles of the CPU's clock. The CPU calls it
+// once per M-cycle (4 cycles), before the memory access of that M-cycle, so
+// its common path is a handful of adds and tests: the divider, the timer, the
+// picture unit and the sound chip count from their last catch-up and are
+// brought up to date when their next event is due (or when their registers
+// are touched).
 [[gnu::always_inline]] inline void gb_advance_inline(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
@@ -135,28 +142,8 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles);
     }
     if (__builtin_expect(ctx->oam_dma_active | ctx->oam_dma_start_delay, 0) && n > 0) vexl_tick_oam_dma(ctx, n);
 
-    // Divider and timer: TIMA counts falling edges of the selected divider
-    // bit, which falls every 2m cycles; the first fall is this far away. An
-    // overflow at the end of the last tick reloads in this one's first cycles.
-    if (__builtin_expect(ctx->timer_reload != TIMER_STEADY, 0)) vexl_tick_timer_reload(ctx, n);
-    const uint16_t old = ctx->div_counter;
-    ctx->div_counter = uint16_t(old + n);
-    ctx->io[IO_DIV] = uint8_t(ctx->div_counter >> 8);
-    const uint8_t tac = ctx->io[IO_TAC];
-    if (tac & 0x04) {
-        const uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
-        const uint32_t first = period - (old & (period - 1));
-        if (first <= n) vexl_tick_timer_edges(ctx, first, period, n);
-    }
-
-    // The picture unit and the sound chip see half the cycles in double
-    // speed; they are brought up to date when their next event is due.
-    const uint32_t chip_cycles = (ctx->io[IO_KEY1] & 0x80) ? n >> 1 : n;
     ctx->event_countdown -= int32_t(n);
-    if (ctx->event_countdown <= 0)
-        vexl_tick_due_events(ctx, chip_cycles);
-    else
-        ctx->audio_pending += chip_cycles;
+    if (ctx->event_countdown <= 0) vexl_tick_due_events(ctx, n);
 
     if (__builtin_expect(ctx->speed_switch_cycles > 0, 0)) vexl_tick_speed_switch(ctx, n);
 }

@@ -38,19 +38,7 @@ bool sword_write_site(uint16_t pc, uint16_t addr) {
 
 } // namespace
 
-void gb_timer_increment(GBContext* ctx) {
-    if (ctx->io[IO_TIMA] == 0xFF) {
-        ctx->io[IO_TIMA] = 0;
-        ctx->timer_reload = TIMER_OVERFLOWED;
-    } else {
-        ++ctx->io[IO_TIMA];
-    }
-}
-
 namespace {
-
-// The level whose falling edges TIMA counts.
-bool timer_input(uint16_t div_counter, uint8_t tac) { return (tac & 0x04) && (div_counter & TIMER_BITS[tac & 3]); }
 
 uint8_t read_rom(const GBContext* ctx, uint64_t offset) {
     return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
@@ -117,6 +105,8 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
     uint8_t index = uint8_t(addr - 0xFF00);
     if (index >= 0x10 && index <= 0x3F) {
         gb_audio_flush(ctx);
+        // Turning the chip on lines its frame sequencer up with the divider.
+        if (index == 0x26) gb_sync_timer(ctx);
         gb_audio_write(ctx, addr, value);
         gb_events_changed(ctx);
         return;
@@ -141,36 +131,9 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
     case IO_SC:
         gb_serial_write_control(ctx, value);
         return;
-    case IO_DIV: {
-        uint16_t old = ctx->div_counter;
-        ctx->div_counter = 0;
-        ctx->io[IO_DIV] = 0;
-        gb_audio_flush(ctx);
-        if (ctx->audio) gb_audio_div_reset(ctx->audio);
-        gb_events_changed(ctx);
-        // Resetting the divider can itself make the selected bit fall.
-        if (timer_input(old, ctx->io[IO_TAC])) gb_timer_increment(ctx);
+    case IO_DIV: case IO_TIMA: case IO_TMA: case IO_TAC:
+        gb_timer_write(ctx, index, value);
         return;
-    }
-    case IO_TIMA:
-        // In the cycle after an overflow a write cancels the reload; in the
-        // reload's own cycle TMA wins.
-        if (ctx->timer_reload == TIMER_RELOADED) return;
-        ctx->timer_reload = TIMER_STEADY;
-        ctx->io[IO_TIMA] = value;
-        return;
-    case IO_TMA:
-        ctx->io[IO_TMA] = value;
-        if (ctx->timer_reload == TIMER_RELOADED) ctx->io[IO_TIMA] = value;
-        return;
-    case IO_TAC: {
-        // TIMA counts falling edges of (timer on AND selected bit), so a
-        // change that drops it from 1 to 0 counts one.
-        const uint8_t old = ctx->io[IO_TAC];
-        ctx->io[IO_TAC] = value;
-        if (timer_input(ctx->div_counter, old) && !timer_input(ctx->div_counter, value)) gb_timer_increment(ctx);
-        return;
-    }
     case IO_KEY1:
         ctx->io[IO_KEY1] = uint8_t((ctx->io[IO_KEY1] & 0x80) | (value & 0x01));
         return;
@@ -236,8 +199,8 @@ uint8_t io_register(const GBContext* ctx, uint16_t addr) {
     }
 }
 
-// An I/O read. The sound chip and the picture unit are brought up to date
-// first; a peek (a const context) reads them as they stand.
+// An I/O read. The sound chip, the picture unit and the timer are brought up
+// to date first; a peek (a const context) reads them as they stand.
 template <class Context>
 uint8_t read_io(Context* ctx, uint16_t addr) {
     constexpr bool peek = std::is_const_v<Context>;
@@ -254,6 +217,9 @@ uint8_t read_io(Context* ctx, uint16_t addr) {
         if (!ctx->ppu) return 0xFF;
         if constexpr (!peek) gb_sync_ppu(ctx);
         return ppu_read_register(ctx->ppu, addr);
+    }
+    if constexpr (!peek) {
+        if (index == IO_DIV || index == IO_TIMA) gb_sync_timer(ctx);
     }
     return io_register(ctx, addr);
 }

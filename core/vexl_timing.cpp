@@ -92,38 +92,6 @@ void vexl_tick_oam_dma(GBContext* ctx, uint32_t n) {
 
 namespace {
 
-void reload_timer(GBContext* ctx) {
-    ctx->io[IO_TIMA] = ctx->io[IO_TMA];
-    ctx->io[IO_IF] |= 0x04;
-}
-
-} // namespace
-
-// Edges at `first`, `first` + `period`... cycles into a tick of n. An
-// overflow leaves TIMA at 0 for 4 cycles, then reloads it from TMA and
-// requests the interrupt; what falls on the tick's end is left to the next.
-void vexl_tick_timer_edges(GBContext* ctx, uint32_t first, uint32_t period, uint32_t n) {
-    for (uint32_t at = first; at <= n; at += period) {
-        gb_timer_increment(ctx);
-        if (ctx->timer_reload != TIMER_OVERFLOWED || at + 4 > n) continue;
-        reload_timer(ctx);
-        ctx->timer_reload = at + 4 == n ? TIMER_RELOADED : TIMER_STEADY;
-    }
-}
-
-// The first tick after an overflow or a reload at the end of the last one.
-void vexl_tick_timer_reload(GBContext* ctx, uint32_t n) {
-    if (ctx->timer_reload == TIMER_OVERFLOWED) {
-        if (n < 4) return;
-        reload_timer(ctx);
-        ctx->timer_reload = n == 4 ? TIMER_RELOADED : TIMER_STEADY;
-    } else if (n > 0) {
-        ctx->timer_reload = TIMER_STEADY;
-    }
-}
-
-namespace {
-
 void limit_reached_by_tick() {
     std::printf("Instruction limit reached (%llu)\n", (unsigned long long)vexl_instruction_limit);
     std::fflush(stdout);
@@ -213,8 +181,8 @@ void vexl_tick_speed_switch(GBContext* ctx, uint32_t n) {
 namespace {
 
 // CPU cycles until the picture unit's next mode change (with the LCD off:
-// the end of the frame's time) or the sound chip's next sample or
-// frame-sequencer step, whichever comes first.
+// the end of the frame's time), the sound chip's next sample or
+// frame-sequencer step, or the timer's next reload, whichever comes first.
 uint32_t cycles_to_next_event(const GBContext* ctx) {
     const int shift = double_speed(ctx) ? 1 : 0;
     uint32_t next;
@@ -234,27 +202,33 @@ uint32_t cycles_to_next_event(const GBContext* ctx) {
         uint32_t until = (sample < sequencer ? sample : sequencer) << shift;
         if (until < next) next = until;
     }
-    return next;
+    const uint32_t reload = gb_timer_cycles_to_reload(ctx);
+    return reload < next ? reload : next;
 }
 
 } // namespace
 
-// The tick in which an event is due: the picture unit catches up in its
-// 4-dot slices, and the sound chip gets the banked cycles (which reach no
-// event) and then this tick's, exactly as if it had been stepped every tick.
-void vexl_tick_due_events(GBContext* ctx, uint32_t chip_cycles) {
+// The tick of n cycles in which an event is due: the timer (when its reload
+// has come) and the picture unit catch up, and the sound chip gets the cycles before this tick (which
+// reach no event) and then this tick's, exactly as if it had been stepped
+// every tick.
+void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
+    gb_timer_event(ctx);
     gb_sync_ppu_inline(ctx);
     if (GBAudio* audio = ctx->audio) {
+        const int shift = double_speed(ctx) ? 1 : 0;
+        const uint32_t all = (ctx->cycles - ctx->audio_cycles) >> shift;
+        const uint32_t tick = (n >> shift) < all ? n >> shift : all;
+        ctx->audio_cycles += all << shift;
         // A sequencer step sees the channels as they stood before the tick,
-        // so the banked cycles go first. A sample alone is mixed after all
+        // so the earlier cycles go first. A sample alone is mixed after all
         // the cycles either way, so one step will do.
-        if (audio->frame_seq_cycles + ctx->audio_pending + chip_cycles < GB_AUDIO_FRAME_SEQUENCER_PERIOD) {
-            chip_cycles += ctx->audio_pending;
-            ctx->audio_pending = 0;
+        if (audio->frame_seq_cycles + all < GB_AUDIO_FRAME_SEQUENCER_PERIOD) {
+            gb_audio_step(ctx, all);
         } else {
-            gb_audio_flush(ctx);
+            if (all > tick) gb_audio_step(ctx, all - tick);
+            gb_audio_step(ctx, tick);
         }
-        gb_audio_step(ctx, chip_cycles);
     }
     uint32_t next = vexl_step_devices_every_tick ? 1 : cycles_to_next_event(ctx);
     // The end of a serial transfer is an event too.
@@ -275,18 +249,7 @@ void vexl_advance_quiet(GBContext* ctx, uint32_t n) {
         ctx->rtc_cycle_accumulator += n;
         if (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) vexl_tick_clock_seconds(ctx);
     }
-    const uint16_t old = ctx->div_counter;
-    ctx->div_counter = uint16_t(old + n);
-    ctx->io[IO_DIV] = uint8_t(ctx->div_counter >> 8);
-    const uint8_t tac = ctx->io[IO_TAC];
-    if (tac & 0x04) {
-        // The caller stops short of an overflow, so the edges only count up.
-        const uint32_t period = uint32_t(TIMER_BITS[tac & 3]) * 2;
-        const uint32_t first = period - (old & (period - 1));
-        if (first <= n) ctx->io[IO_TIMA] = uint8_t(ctx->io[IO_TIMA] + (n - first) / period + 1);
-    }
     ctx->event_countdown -= int32_t(n);
-    ctx->audio_pending += double_speed(ctx) ? n >> 1 : n;
     if (ctx->speed_switch_cycles > 0) ctx->speed_switch_cycles -= int32_t(n);
 }
 
@@ -301,7 +264,7 @@ uint32_t run_frame_loop(GBContext* ctx, uint32_t start) {
                 ctx->halted = 0;
                 gb_step(ctx);
             } else if (!gb_idle_skip_halted(ctx)) {
-                gb_tick(ctx, 4);
+                gb_tick_inline(ctx, 4);
             }
         } else {
             ctx->yield_requested = 0;
@@ -325,22 +288,33 @@ uint32_t run_frame_loop(GBContext* ctx, uint32_t start) {
 } // namespace
 
 void gb_audio_flush(GBContext* ctx) {
-    if (!ctx->audio_pending) return;
-    uint32_t banked = ctx->audio_pending;
-    ctx->audio_pending = 0;
+    // In double speed an odd cycle waits for its pair.
+    const int shift = double_speed(ctx) ? 1 : 0;
+    const uint32_t banked = (ctx->cycles - ctx->audio_cycles) >> shift;
+    if (!banked) return;
+    ctx->audio_cycles += banked << shift;
     if (ctx->audio) gb_audio_step(ctx, banked);
 }
 
 void gb_sync_devices(GBContext* ctx) {
+    gb_sync_timer(ctx);
     gb_sync_ppu_inline(ctx);
     gb_audio_flush(ctx);
 }
 
-void gb_tick(GBContext* ctx, uint32_t n) { gb_tick_inline(ctx, n); }
+// Callers outside the CPU see the divider and the timer as of the tick's end.
+void gb_tick(GBContext* ctx, uint32_t n) {
+    gb_tick_inline(ctx, n);
+    gb_sync_timer(ctx);
+}
 
+// Only the picture unit sees these cycles: the divider, the timer and the
+// sound chip count on from where they were.
 void gb_add_cycles(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
+    ctx->timer_cycles += n;
+    ctx->audio_cycles += n;
     gb_events_changed(ctx);  // the picture unit catches up at the next tick
 }
 
@@ -417,12 +391,14 @@ void gb_stop(GBContext* ctx) {
     }
     // The sound chip's banked cycles ran at the old speed; the divider reset
     // reaches its frame sequencer as a DIV write does.
+    gb_sync_timer(ctx);
     gb_audio_flush(ctx);
     if (ctx->audio) gb_audio_div_reset(ctx->audio);
     key1 = uint8_t((key1 ^ 0x80) & ~0x01);
     ctx->io[IO_KEY1] = key1;
     ctx->div_counter = 0;
     ctx->io[IO_DIV] = 0;
+    gb_events_changed(ctx);  // the timer's next reload moved
     bool is_double = key1 & 0x80;
     ctx->speed_switch_cycles = is_double ? 262152 : 131076;
     ctx->halted = 1;

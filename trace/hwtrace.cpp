@@ -116,6 +116,7 @@ void hwtrace_vblank(GBContext* ctx) {
                  "FB_CRC=%08X\n",
                  hwtrace_frame, oam, tmap0, tmap1, tdata, vram1, fb);
     const uint32_t wram = crc_of(ctx->wram, 0, GB_WRAM_SIZE);
+    gb_sync_timer(ctx);
     // The packed F byte is refreshed from the live flags, as PUSH AF would.
     ctx->f = gb_flags(ctx);
     std::fprintf(hwtrace_file,

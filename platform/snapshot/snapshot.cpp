@@ -335,7 +335,8 @@ void snapshot_apply(GBContext* ctx, const SlotHeader& h, const uint8_t* payload)
     gb_serial_resume(ctx, gb_serial_cycles_left(ctx));
     ctx->crashed = 0;
     // The derived device bookkeeping belongs to the replaced state.
-    ctx->audio_pending = 0;
+    ctx->audio_cycles = ctx->cycles;
+    ctx->timer_cycles = ctx->cycles;
     ctx->event_countdown = 0;
 }
 

@@ -41,6 +41,50 @@ TEST(Timing, TimerCountsFallingEdgesOfTheSelectedDividerBit) {
     }
 }
 
+// The divider and the timer are caught up in closed form over whatever span
+// passed since they were last looked at: one long span gives what M-cycle
+// after M-cycle gives, overflows, reloads and interrupts included.
+TEST(Timing, TimerCaughtUpOverALongSpanMatchesEveryMCycle) {
+    struct Case {
+        const char* what;
+        uint16_t div;
+        uint8_t tac, tima, tma;
+        uint32_t cycles;
+    };
+    const Case cases[] = {
+        {"an overflow every few edges", 0x0000, 0x05, 0xFF, 0xFE, 200},
+        {"overflowed at the span's end", 0x0000, 0x05, 0xFE, 0x00, 32},
+        {"reloaded at the span's end", 0x0000, 0x05, 0xFF, 0x10, 20},
+        {"the slowest bit across the divider's wrap", 0xFE00, 0x04, 0xFE, 0x80, 0x1000},
+        {"TMA 0xFF overflows at every edge", 0x0030, 0x06, 0xF0, 0xFF, 4096},
+        {"timer off: the divider alone", 0x1234, 0x03, 0x42, 0x00, 9000},
+    };
+    for (const Case& c : cases) {
+        struct Seen {
+            uint16_t div;
+            uint8_t tima, reload, interrupt;
+        } seen[2];
+        for (int stepped = 0; stepped < 2; ++stepped) {
+            TestMachine m(make_rom());
+            m->io[IO_IF] = 0;
+            m->div_counter = c.div;
+            m->io[IO_TAC] = c.tac;
+            m->io[IO_TMA] = c.tma;
+            m->io[IO_TIMA] = c.tima;
+            if (stepped)
+                for (uint32_t t = 0; t < c.cycles; t += 4) gb_tick(m.ctx, 4);
+            else
+                gb_tick(m.ctx, c.cycles);
+            seen[stepped] = {m->div_counter, m->io[IO_TIMA], m->timer_reload, uint8_t(m->io[IO_IF] & 0x04)};
+        }
+        EXPECT_EQ(seen[0].div, uint16_t(c.div + c.cycles)) << c.what;
+        EXPECT_EQ(seen[0].div, seen[1].div) << c.what;
+        EXPECT_EQ(seen[0].tima, seen[1].tima) << c.what;
+        EXPECT_EQ(seen[0].reload, seen[1].reload) << c.what;
+        EXPECT_EQ(seen[0].interrupt, seen[1].interrupt) << c.what;
+    }
+}
+
 TEST(Timing, EiTakesEffectAfterTheNextInstruction) {
     auto rom = make_rom();
     put_code(rom, 0x100, {0xFB, 0x00, 0x00, 0x18, 0xFE});  // EI; NOP; NOP; JR -2

@@ -33,6 +33,7 @@ void run_to_end(GBContext* ctx, const TimedProgram& program) {
         ctx->yield_requested = 0;
         gb_step(ctx);
     }
+    gb_sync_devices(ctx);
 }
 
 TestMachine::TestMachine(const std::vector<uint8_t>& rom, const GBPlatformCallbacks* callbacks) {

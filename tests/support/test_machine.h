@@ -32,7 +32,7 @@ struct TimedProgram {
 TimedProgram timed_program(uint32_t at, const std::vector<uint8_t>& access);
 
 // Runs from `pc` up to the program's final JR: one block, or one block per
-// instruction once the frame is finished.
+// instruction once the frame is finished; then brings the devices up to date.
 void run_to_end(GBContext* ctx, const TimedProgram& program);
 
 // A machine with the image loaded; destroyed with the fixture.
