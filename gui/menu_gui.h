@@ -46,6 +46,9 @@ void menu_gui_save_bindings();
 
 void menu_gui_toggle_bar();          // F1; the first opening is remembered in the settings file
 int menu_gui_bar_visible();
+// The notice shown at a first start until the menu bar has been opened:
+// "Press F1 for the menu" with the key bound now, or that there is none.
+const char* menu_gui_menu_hint();
 // The menu bar was opened in this or an earlier run (a settings file from
 // before this was remembered counts as opened).
 int menu_gui_menu_opened();

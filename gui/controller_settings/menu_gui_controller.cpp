@@ -223,6 +223,7 @@ void extra_owned_selector(GBContext* ctx, const char* label, int32_t* item) {
 void menu_gui_draw_controller(GBContext* ctx) {
     // Tall enough at first use for every keyboard binding below the tabs.
     menu_gui_first_use_window(480.0f, 484.0f);
+    menu_gui_least_size(400.0f, 320.0f);
     bool open = true;
     if (!ImGui::Begin("Controller Settings", &open)) {
         ImGui::End();

@@ -175,6 +175,10 @@ const char* hotkey_label(int hotkey) {
     return labels[hotkey];
 }
 
+bool hotkey_bound(int hotkey) {
+    return hotkey >= 0 && hotkey < HOTKEY_COUNT && g_hotkeys[hotkey].key >= 0 && g_hotkeys[hotkey].key < SCANCODE_LIMIT;
+}
+
 const char* pad_button_name(int button) {
     if (button < 0) return "---";
     return button < PAD_BUTTONS ? PAD_BUTTON_NAMES[button] : "???";

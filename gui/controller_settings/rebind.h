@@ -25,6 +25,9 @@ bool controller_rebind_poll();
 void key_label(int32_t key, int32_t mods, char* out, size_t size);
 // The label of hotkey `hotkey`'s key, in a buffer of its own per hotkey.
 const char* hotkey_label(int hotkey);
+// Whether hotkey `hotkey` has a key: texts that tell the player to press it
+// name the key bound now, or say that there is none.
+bool hotkey_bound(int hotkey);
 
 // "A/Cross" ... "Touchpad" for SDL controller buttons 0..20, "???" above, "---" below 0.
 const char* pad_button_name(int button);

@@ -1,6 +1,7 @@
 // Help > About.
 #include <imgui.h>
 
+#include "gui/controller_settings/rebind.h"
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "platform/platform_sdl.h"
@@ -35,7 +36,12 @@ void menu_gui_draw_about() {
         ImGui::Separator();
         ImGui::Spacing();
         ImGui::TextWrapped("Plays your own copy of the USA release of Oracle of Seasons.");
-        ImGui::TextWrapped("F1 > Controller: enable extra item buttons and assign X/Y/L/R.");
+        ImGui::TextWrapped("Controller > Controller Settings: enable extra item buttons and assign X/Y/L/R.");
+        if (hotkey_bound(HOTKEY_MENU))
+            ImGui::TextWrapped("%s shows and hides the menu bar.", hotkey_label(HOTKEY_MENU));
+        else
+            ImGui::TextWrapped("No key hides the menu bar.");
+        ImGui::TextWrapped("Help > Hotkeys lists every key.");
         char dir[512];
         ImGui::TextWrapped("Saves and settings: %s",
                            gb_platform_side_file_path(dir, sizeof dir, "") && dir[0] ? dir : "the working directory");

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "gui/controller_settings/rebind.h"
 #include "gui/menu_gui.h"
@@ -42,6 +43,15 @@ void size_hotkeys_window() {
 }
 
 }  // namespace
+
+const char* menu_gui_menu_hint() {
+    static char hint[96];
+    if (hotkey_bound(HOTKEY_MENU))
+        std::snprintf(hint, sizeof hint, "Press %s for the menu", hotkey_label(HOTKEY_MENU));
+    else
+        std::snprintf(hint, sizeof hint, "The menu bar has no key: see \"hotkey menu\" in bindings.cfg");
+    return hint;
+}
 
 void menu_gui_draw_hotkeys() {
     menu_gui_first_use_window(330.0f, 380.0f);

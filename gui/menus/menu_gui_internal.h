@@ -42,6 +42,11 @@ bool menu_gui_toggle_item(const char* label, const char* shortcut, uint8_t* flag
 // with the font in use), shrunk to fit the display at small window scales,
 // and places it where it is wholly visible.
 void menu_gui_first_use_window(float width, float height);
+// Keeps the next window at least `width` x `height` (for the default font,
+// scaled with the font in use) as far as the room below the menu bar allows:
+// a size left at a smaller text (the window scales) grows with the text, in
+// fullscreen too.
+void menu_gui_least_size(float width, float height);
 // Keeps every tool window wholly inside the main window and below the menu
 // bar, also after the window scale has changed: one larger than the room is
 // shrunk to it (its contents scroll), then moved inside. Call at the start

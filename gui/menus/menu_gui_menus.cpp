@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "core/vexl.h"
 #include "gui/asset_viewer/asset_viewer.h"
@@ -31,12 +32,55 @@ bool begin_menu(const char* title) {
     return ImGui::BeginMenu(title);
 }
 
+// The widths sub-menus had when last shown, by their ImGui id: where one
+// opens depends on its width, known only once it has been drawn.
+struct SubMenuWidth {
+    ImGuiID id;
+    float width;
+};
+SubMenuWidth g_sub_menu_widths[16] = {};
+
+float& remembered_width(ImGuiID id) {
+    for (SubMenuWidth& entry : g_sub_menu_widths)
+        if (entry.id == id || entry.id == 0) {
+            entry.id = id;
+            return entry.width;
+        }
+    static float spare = 0.0f;
+    return spare;
+}
+
+// A menu inside a menu, opened beside its item. Dear ImGui puts it right of
+// its parent, else left of it, and where neither fits (the small window
+// scales) over the parent and its item. There it is moved onto the parent's
+// right part instead, which holds only the shortcuts and arrows, as far as
+// the window's right edge allows and never over the item's own title: the
+// library's overlap of the two menus (the inner item spacing) is widened for
+// the one call that places it.
+bool begin_sub_menu(const char* title) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImGuiWindow* parent = ImGui::GetCurrentWindow();
+    float& width = remembered_width(ImGui::GetID(title));
+    const float parent_right = parent->Pos.x + parent->Size.x - parent->ScrollbarSizes.x;
+    const float title_end =
+        ImGui::GetCursorScreenPos().x + ImGui::CalcTextSize(title, nullptr, true).x + style.ItemInnerSpacing.x;
+    // One pixel short of the edge: the library's test of the room is exact.
+    const float left = ImGui::GetIO().DisplaySize.x - style.DisplaySafeAreaPadding.x - width - 1.0f;
+    float overlap = style.ItemInnerSpacing.x;
+    if (width > 0.0f && parent_right - overlap > left && left >= title_end) overlap = parent_right - left;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(overlap, style.ItemInnerSpacing.y));
+    const bool open = begin_menu(title);
+    ImGui::PopStyleVar();
+    if (open) width = ImGui::GetWindowWidth();
+    return open;
+}
+
 // One radio-style submenu: the item whose value equals *value is ticked;
 // choosing an item stores its value. A hint, when given, follows as a
 // disabled line. True when the value changed.
 bool choice_menu(const char* title, const char* const* labels, int count, int32_t* value,
                  const char* hint = nullptr) {
-    if (!begin_menu(title)) return false;
+    if (!begin_sub_menu(title)) return false;
     const int32_t before = *value;
     for (int i = 0; i < count; ++i) {
         if (ImGui::MenuItem(labels[i], nullptr, *value == i)) *value = i;
@@ -126,7 +170,7 @@ void draw_graphics_menu() {
         gb_fullscreen_toggle();
     ImGui::Separator();
 
-    if (begin_menu("Window Scale")) {
+    if (begin_sub_menu("Window Scale")) {
         // Only scales whose window fits the screen: a larger one would put
         // the bar out of reach.
         const int largest = gb_platform_max_scale();
@@ -141,16 +185,16 @@ void draw_graphics_menu() {
     menu_gui_toggle_item("V-Sync", nullptr, &g_menu.vsync);
     ImGui::Separator();
 
-    static const char* const FILTERS[] = {"Nearest (sharp pixels)", "Bilinear (smooth)", "Scale2x (smooth pixels)"};
+    static const char* const FILTERS[] = {"Nearest (sharp)", "Bilinear (smooth)", "Scale2x (soft edges)"};
     choice_menu("Texture Filter", FILTERS, 3, &g_menu.filter);
 
-    if (begin_menu("Game Boy LCD")) {
+    if (begin_sub_menu("Game Boy LCD")) {
         static const char* const LCD_MODES[] = {"Off", "Light LCD", "Strong LCD"};
         for (int i = 0; i < 3; ++i) {
             if (ImGui::MenuItem(LCD_MODES[i], nullptr, g_lcd_mode == i)) g_lcd_mode = i;
         }
         ImGui::Separator();
-        ImGui::TextDisabled("Best at 3x window size or larger");
+        ImGui::TextDisabled("Best at window scale\n3x or larger");
         ImGui::EndMenu();
     }
     menu_gui_toggle_item("Scanlines", nullptr, &g_menu.scanlines);
@@ -159,7 +203,7 @@ void draw_graphics_menu() {
                                            "Amber (Plasma)"};
     choice_menu("Color Palette", PALETTES, 4, &g_menu.palette);
     // Not one of the fingerprinted settings: written when it changes.
-    static const char* const TEXT_SIZES[TEXT_SIZE_CHOICES] = {"Automatic (follows the window)", "Small", "Medium",
+    static const char* const TEXT_SIZES[TEXT_SIZE_CHOICES] = {"Automatic (by window)", "Small", "Medium",
                                                               "Large", "Extra Large"};
     const int32_t text_size = g_text_size;
     choice_menu("Text Size", TEXT_SIZES, TEXT_SIZE_CHOICES, &g_text_size);

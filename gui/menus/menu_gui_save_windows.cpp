@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include "gui/controller_settings/rebind.h"
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "platform/sdl/platform_sdl_slots.h"
@@ -30,6 +31,18 @@ constexpr char LOAD_AUTOSAVE_POPUP[] = "Load autosave?";
 
 // The slot waiting for the replace confirmation.
 int32_t overwrite_slot = 0;
+
+// "Save to slot (F5)" with the key bound now, or the bare text when the
+// hotkey has none; the ImGui id stays the same whichever key it names. The
+// text is only good until the next call.
+const char* with_key(const char* text, int hotkey, const char* id) {
+    static char label[96];
+    if (hotkey_bound(hotkey))
+        std::snprintf(label, sizeof label, "%s (%s)###%s", text, hotkey_label(hotkey), id);
+    else
+        std::snprintf(label, sizeof label, "%s###%s", text, id);
+    return label;
+}
 
 ImTextureID texture_id(SDL_Texture* texture) { return (ImTextureID)(intptr_t)texture; }
 
@@ -127,7 +140,7 @@ void menu_gui_draw_save_slots() {
         ImGui::TextUnformatted(description);
         draw_slot_preview(slot, state);
 
-        if (ImGui::Button("Save to slot (F5)")) {
+        if (ImGui::Button(with_key("Save to slot", HOTKEY_SAVE_STATE, "save"))) {
             if (state == 0) {
                 g_menu.save_state_request = 1;
             } else {
@@ -137,7 +150,7 @@ void menu_gui_draw_save_slots() {
         }
         ImGui::SameLine();
         if (state == 1) {
-            if (ImGui::Button("Load slot (F7)")) g_menu.load_state_request = 1;
+            if (ImGui::Button(with_key("Load slot", HOTKEY_LOAD_STATE, "load"))) g_menu.load_state_request = 1;
         } else {
             ImGui::TextDisabled("Load unavailable");
         }

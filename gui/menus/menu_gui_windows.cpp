@@ -3,6 +3,12 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+
+#include "gui/controller_settings/rebind.h"
+#include "gui/menu_gui.h"
 #include "gui/menus/menu_gui_internal.h"
 #include "gui/settings/menu_gui_settings.h"
 #include "platform/snapshot/snapshot_slots.h"
@@ -13,9 +19,19 @@ void menu_gui_draw_crash_notice() {
         ImGui::TextWrapped("The game crashed: its code ran into video RAM, so the machine has stopped. "
                            "It cannot be saved now.");
         ImGui::Spacing();
-        ImGui::TextWrapped("To go on, press F7 to load the selected slot (%d), or press F1 for the menus: "
-                           "File > Save Slots... and File > Autosaves... list every save.",
-                           gb_slots_selected());
+        // The keys as bound now, or the menu items where a hotkey has none.
+        const int slot = gb_slots_selected();
+        if (hotkey_bound(HOTKEY_LOAD_STATE))
+            ImGui::TextWrapped("To go on, press %s to load the selected slot (%d).", hotkey_label(HOTKEY_LOAD_STATE),
+                               slot);
+        else
+            ImGui::TextWrapped("To go on, load the selected slot (%d) with File > Load State.", slot);
+        char menus[64] = "";
+        if (!menu_gui_bar_visible() && hotkey_bound(HOTKEY_MENU))
+            std::snprintf(menus, sizeof menus, " (%s shows the menus)", hotkey_label(HOTKEY_MENU));
+        else if (!menu_gui_bar_visible())
+            std::snprintf(menus, sizeof menus, " (no key shows the menus)");
+        ImGui::TextWrapped("File > Save Slots... and File > Autosaves... list every save%s.", menus);
         ImGui::Spacing();
         if (ImGui::Button("Reset the game")) g_menu.reset_request = 1;
         ImGui::SameLine();
@@ -35,6 +51,16 @@ void menu_gui_first_use_window(float width, float height) {
     ImGui::SetNextWindowSize(ImVec2(w > 100.0f ? w : 100.0f, h > 80.0f ? h : 80.0f), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(ImVec2((display.x - w) * 0.5f, top + (display.y - top - margin - h) * 0.5f),
                             ImGuiCond_FirstUseEver);
+}
+
+void menu_gui_least_size(float width, float height) {
+    // The first-use margins stay clear.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float margin = 8.0f;
+    const float room_w = display.x - 2.0f * margin, room_h = display.y - ImGui::GetFrameHeight() - 2.0f * margin;
+    const ImVec2 least(std::max(std::min(menu_gui_scaled(width), room_w), 0.0f),
+                       std::max(std::min(menu_gui_scaled(height), room_h), 0.0f));
+    ImGui::SetNextWindowSizeConstraints(least, ImVec2(FLT_MAX, FLT_MAX));
 }
 
 float menu_gui_scaled(float pixels) {

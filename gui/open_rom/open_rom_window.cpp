@@ -196,9 +196,25 @@ void open_rom_draw_start_screen() {
 
 void open_rom_draw_browser() {
     if (!g_browser_open) return;
-    menu_gui_first_use_window(520.0f, 420.0f);
+    // Where the room is smaller than the browser's first-use size (the small
+    // window scales) it fills the room but a thin margin, so its list keeps
+    // some rows.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float top = menu_gui_bar_visible() ? ImGui::GetFrameHeight() : 0.0f;
+    const bool fill = display.x < menu_gui_scaled(520.0f) || display.y - top < menu_gui_scaled(420.0f);
+    if (fill) {
+        const float margin = 4.0f;
+        ImGui::SetNextWindowPos(ImVec2(margin, top + margin));
+        ImGui::SetNextWindowSize(ImVec2(display.x - 2.0f * margin, display.y - top - 2.0f * margin));
+    } else {
+        menu_gui_first_use_window(520.0f, 420.0f);
+        menu_gui_least_size(400.0f, 320.0f);
+    }
+    const ImGuiWindowFlags flags = fill ? ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                                              ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings
+                                        : 0;
     bool open = true;
-    if (ImGui::Begin("Open ROM", &open)) {
+    if (ImGui::Begin("Open ROM", &open, flags)) {
         if (ImGui::Button("Up")) go_to_folder(parent_folder(g_listing.folder));
         ImGui::SameLine();
         if (ImGui::Button("Home")) go_to_folder(home_folder());

@@ -308,7 +308,7 @@ int gb_platform_init(int scale) {
     }
     g_last_frame_time = SDL_GetTicks();
     g_fast_frame_time = 0;  // the first paced frame starts the schedule
-    if (!menu_gui_menu_opened()) platform_notify_for(MENU_HINT, MENU_HINT_MS);
+    if (!menu_gui_menu_opened()) platform_notify_for(menu_gui_menu_hint(), MENU_HINT_MS);
     return 1;
 }
 

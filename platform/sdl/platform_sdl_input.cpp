@@ -91,7 +91,7 @@ static void run_hotkey(int hotkey, GBContext* ctx) {
     case HOTKEY_MENU:
         menu_gui_toggle_bar();
         platform_update_menu_height();
-        if (menu_gui_bar_visible()) platform_dismiss_notice(MENU_HINT);
+        if (menu_gui_bar_visible()) platform_dismiss_notice(menu_gui_menu_hint());
         break;
     case HOTKEY_DEBUG: menu_gui_toggle_debug(); break;
     case HOTKEY_SAVE_STATE: slot_save_state_impl(ctx); break;

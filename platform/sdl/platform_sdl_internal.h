@@ -63,7 +63,6 @@ void platform_pause_follow_focus(bool focused);
 // --- Over the picture (platform_sdl_notify.cpp, platform_sdl_overlays.cpp) -----
 
 // Shown at start until the menu bar has been opened once.
-constexpr char MENU_HINT[] = "Press F1 for the menu";
 constexpr uint32_t MENU_HINT_MS = 8000;
 // gb_platform_notify for `ms` milliseconds.
 void platform_notify_for(const char* text, uint32_t ms);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/vexl.h"
+#include "gui/controller_settings/rebind.h"
 #include "gui/menu_gui.h"
 #include "platform/platform_sdl.h"
 #include "platform/sdl/platform_sdl_internal.h"
@@ -86,6 +87,8 @@ void after_state_load() {
     gb_platform_rewind_clear();
 }
 
+const char* load_state_key() { return hotkey_bound(HOTKEY_LOAD_STATE) ? hotkey_label(HOTKEY_LOAD_STATE) : nullptr; }
+
 }  // namespace
 
 void platform_slots_hooks(SnapshotHooks* out) {
@@ -99,6 +102,7 @@ void platform_slots_hooks(SnapshotHooks* out) {
     out->ticks_ms = sdl_ticks;
     out->wall_clock = nullptr;  // time()
     out->notify = gb_platform_notify;
+    out->load_state_key = load_state_key;
 }
 
 void platform_slots_start(GBContext* ctx) {

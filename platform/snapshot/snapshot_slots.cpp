@@ -20,7 +20,6 @@ namespace {
 
 constexpr char INITIAL_SLOT_STATUS[] = "Choose a slot to save or load.";
 constexpr char GUARD_TEXT[] = "Release extra-item buttons and wait for the item action before saving.";
-constexpr char CRASHED_TEXT[] = "Not saved: the game has crashed. Load a state (F7) or use File > Reset.";
 constexpr size_t NAME_SIZE = 64;
 constexpr size_t PATH_SIZE = 512;
 
@@ -224,9 +223,11 @@ bool slot_save_state_impl(GBContext* ctx) {
     // A crashed machine can only show the crash again: saving it would
     // replace a good state with a dead one.
     if (ctx->crashed) {
-        set_status("%s", CRASHED_TEXT);
-        std::fprintf(stderr, "[STATE] %s\n", CRASHED_TEXT);
-        if (slot <= SLOT_LAST_MANUAL && slot != SLOT_EDITOR) notify(CRASHED_TEXT);
+        const char* key = g_snapshot_hooks.load_state_key ? g_snapshot_hooks.load_state_key() : nullptr;
+        set_status("Not saved: the game has crashed. Load a state (%s) or use File > Reset.",
+                   key ? key : "File > Load State");
+        std::fprintf(stderr, "[STATE] %s\n", slot_status);
+        if (slot <= SLOT_LAST_MANUAL && slot != SLOT_EDITOR) notify(slot_status);
         return false;
     }
     if (g_snapshot_hooks.save_blocked && g_snapshot_hooks.save_blocked(ctx)) {

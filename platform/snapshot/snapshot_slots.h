@@ -65,6 +65,9 @@ struct SnapshotHooks {
     // A short message for the player about a save or load that the player
     // asked for (F5, F7, the slot windows) or an autosave. Null: none shown.
     void (*notify)(const char* text);
+    // The label of the key that loads a state ("F7"), or null when no key
+    // does. Null hook: no key is named.
+    const char* (*load_state_key)();
 };
 
 // Copies the table; null restores the empty one.

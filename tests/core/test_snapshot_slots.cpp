@@ -388,7 +388,7 @@ TEST_F(Messages, CrashedMachineRefusesSlotsAndAutosavesAndKeepsTheGoodState) {
     g_notes.clear();
 
     EXPECT_FALSE(slot_save_state_impl(machine.ctx));
-    const char* refused = "Not saved: the game has crashed. Load a state (F7) or use File > Reset.";
+    const char* refused = "Not saved: the game has crashed. Load a state (File > Load State) or use File > Reset.";
     EXPECT_STREQ(gb_slots_status(), refused);
     EXPECT_EQ(read_file(slot_file(2)), good);
     EXPECT_FALSE(file_exists(slot_file(2) + ".bak"));

@@ -144,7 +144,8 @@ for scale in $scales; do
     xdotool key Escape
     sleep 0.3
   }
-  open_from "$t_file" 0 "File > Autosaves..."
+  open_from "$t_file" 0 "File > Open ROM..."
+  open_from "$t_file" 2 "File > Autosaves..."
   open_from "$t_tools" 0 "Tools > Linked Game..."
   open_from "$t_controller" 0 "Controller > Controller Settings"
   open_from "$t_help" 0 "Help > About"
@@ -157,7 +158,7 @@ for scale in $scales; do
   sleep 0.3
   # Neither closes with Escape: the last two.
   open_from "$t_tools" 1 "Tools > Asset Viewer"
-  open_from "$t_file" 1 "File > Save Slots..."
+  open_from "$t_file" 3 "File > Save Slots..."
   echo "ok: ${scale}x: every window opens with its close box inside the window"
 
   kill "$app_pid" 2>/dev/null

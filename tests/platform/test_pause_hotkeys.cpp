@@ -190,6 +190,27 @@ TEST_F(PauseAndHotkeys, AHotkeyBoundWithModifiersWorksAfterARestart) {
     EXPECT_TRUE(gb_platform_paused());
 }
 
+// The first-start notice and the refused save of a crashed game tell the
+// player which key to press: the one bound now, or that there is none.
+TEST_F(PauseAndHotkeys, TextsNameTheKeyBoundNowOrSayThereIsNone) {
+    EXPECT_STREQ(menu_gui_menu_hint(), "Press F1 for the menu");
+    g_hotkeys[HOTKEY_MENU] = HotkeyBind{SDL_SCANCODE_F9, HOTKEY_MOD_SHIFT};
+    EXPECT_STREQ(menu_gui_menu_hint(), "Press Shift+F9 for the menu");
+    g_hotkeys[HOTKEY_MENU].key = -1;
+    EXPECT_STREQ(menu_gui_menu_hint(), "The menu bar has no key: see \"hotkey menu\" in bindings.cfg");
+
+    machine->crashed = 1;
+    g_hotkeys[HOTKEY_LOAD_STATE] = HotkeyBind{SDL_SCANCODE_L, HOTKEY_MOD_CTRL};
+    press(HOTKEY_SAVE_STATE);
+    turns(1);
+    EXPECT_STREQ(gb_platform_notice(), "Not saved: the game has crashed. Load a state (Ctrl+L) or use File > Reset.");
+    g_hotkeys[HOTKEY_LOAD_STATE].key = -1;
+    press(HOTKEY_SAVE_STATE);
+    turns(1);
+    EXPECT_STREQ(gb_platform_notice(),
+                 "Not saved: the game has crashed. Load a state (File > Load State) or use File > Reset.");
+}
+
 TEST_F(PauseAndHotkeys, SlotKeysStepRoundTheManualSlotsWithAMessage) {
     ASSERT_EQ(gb_slots_selected(), 1);
     press(HOTKEY_SLOT_PREVIOUS);
