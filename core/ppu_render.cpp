@@ -340,11 +340,10 @@ void draw_objects(Line& line, const uint8_t* oam) {
 
 // Dots from the start of the drawing period to the first pixel leaving the
 // pipeline (with no fine scroll), as a CPU write in its own M-cycle meets
-// them. The drawing period as STAT shows it is 12 dots longer than its
-// pixels, so the last two pixels leave in early HBlank, where a write still
-// reaches them. (Measured with mid-line palette and SCX writes against the
-// colour console's pictures.)
-constexpr int FIRST_PIXEL_DOT = 14;
+// them, with the OAM scan interrupt rising 4 dots before the line as the
+// interrupt timing programs measure it. (Measured with mid-line palette and
+// SCX writes against the colour console's pictures.)
+constexpr int FIRST_PIXEL_DOT = 10;
 // A tile is fetched this many dots before its first pixel leaves: the
 // fetcher works one tile ahead of the pixels going out.
 constexpr int FETCH_LEAD = 8;

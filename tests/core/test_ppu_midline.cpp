@@ -16,7 +16,7 @@ constexpr uint32_t LINE = 456;
 constexpr uint32_t OAM_SCAN = 80;
 // Pixel x leaves the pipeline this many dots into the drawing period, as a
 // CPU write in its own M-cycle sees it (no fine scroll, no stalls).
-constexpr uint32_t FIRST_PIXEL = 14;
+constexpr uint32_t FIRST_PIXEL = 10;
 // A tile is fetched this many dots before its first pixel leaves.
 constexpr uint32_t FETCH_LEAD = 8;
 
@@ -85,7 +85,7 @@ TEST_F(PpuMidLine, PaletteWriteReachesThePixelsLeavingAfterIt) {
         {OAM_SCAN, 0},                       // as drawing starts: nothing has left
         {OAM_SCAN + FIRST_PIXEL + 40, 40},
         {OAM_SCAN + FIRST_PIXEL + 151, 151},
-        {OAM_SCAN + FIRST_PIXEL + 159, 159}, // the last pixel leaves in early HBlank
+        {OAM_SCAN + FIRST_PIXEL + 159, 159}, // the last pixel
         {OAM_SCAN + 250, 160},               // HBlank: from the next line
     };
     for (const Case& c : cases) {
