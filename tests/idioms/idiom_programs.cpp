@@ -861,7 +861,7 @@ std::vector<uint8_t> pirate_window_program() {
     return p.done();
 }
 
-std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_split_line) {
+std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_split_line, uint8_t second_split) {
     Program p("STATUSSPLIT");
     constexpr uint16_t PALETTES = 0x2000, TILES = 0x2100, OBJECTS = 0x2200;
     constexpr uint16_t LINE_HANDLER = 0x3000, VBLANK_HANDLER = 0x3100;
@@ -914,17 +914,39 @@ std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_sp
     p.c.jr(0x18, idle);
 
     // At the split line: wait for its HBlank, then switch map, tile data and
-    // scroll and move the window away.
+    // scroll and move the window away (or, before a second split, to the
+    // right half). At the second split: wait for HBlank again and switch the
+    // window's map.
     p.c.at = LINE_HANDLER;
     p.op({0xF5});  // push af
-    const size_t hblank = p.here();
-    p.op({0xF0, STAT, 0xE6, 0x03});  // ldh a,(STAT); and 3
-    p.c.jr(JR_NZ, hblank);
+    size_t to_second = 0;
+    if (second_split) {
+        p.op({0xF0, LY, 0xFE, second_split});  // ldh a,(LY); cp second_split
+        to_second = p.jr_ahead(JR_Z);
+    }
+    auto wait_hblank = [&p] {
+        const size_t hblank = p.here();
+        p.op({0xF0, STAT, 0xE6, 0x03});  // ldh a,(STAT); and 3
+        p.c.jr(JR_NZ, hblank);
+    };
+    wait_hblank();
     p.set(LCDC, 0xE7);
     p.set(SCY, 4);
     p.set(SCX, 0);
-    p.op({0x3E, 0xC7, 0xE0, WY, 0xE0, WX, 0xE0, LYC});  // ld a,0xC7; ldh (WY),a; ldh (WX),a; ldh (LYC),a
+    if (second_split) {
+        p.set(WX, 0x57);
+        p.set(LYC, second_split);
+    } else {
+        p.op({0x3E, 0xC7, 0xE0, WY, 0xE0, WX, 0xE0, LYC});  // ld a,0xC7; ldh (WY),a; ldh (WX),a; ldh (LYC),a
+    }
     p.op({0xF1, 0xD9});  // pop af; reti
+    if (second_split) {
+        p.land(to_second);
+        wait_hblank();
+        p.set(LCDC, 0xA7);
+        p.set(LYC, 0xC7);
+        p.op({0xF1, 0xD9});  // pop af; reti
+    }
     // VBlank: the status rows again from the next frame's top.
     p.c.at = VBLANK_HANDLER;
     p.op({0xF5});  // push af
@@ -933,7 +955,7 @@ std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_sp
     return p.done();
 }
 
-std::vector<uint8_t> scroll_table_program(uint8_t delay_nops, bool busy_main) {
+std::vector<uint8_t> scroll_table_program(Scroll scroll, uint8_t delay_nops, bool busy_main) {
     Program p("SCROLLTABLE");
     constexpr uint16_t PALETTES = 0x2000, TILES = 0x2100, TABLE = 0x2200, HANDLER = 0x3000, BUSY = 0x3100;
     p.colours(PALETTES, {0x7FFF, 0x001F, 0x03E0, 0x7C00});  // background palette 0: white, red, green, blue
@@ -955,14 +977,18 @@ std::vector<uint8_t> scroll_table_program(uint8_t delay_nops, bool busy_main) {
     p.palette(BCPS, PALETTES, 8);
     p.set(VBK, 0);
     p.copy(TILES, 0x8000, 64);
-    // Map column c shows tile c & 3, on every row.
+    // Map cell (row r, column c) shows tile (r + c) & 3: the cell's address
+    // is 0x9800 + 32 r + c, so that is (L >> 5) + L with L its low byte.
     p.hl(0x9800);
     p.bc(0x400);
     const size_t map = p.here();
-    p.op({0x7D, 0xE6, 0x03, 0x22, 0x0B, 0x78, 0xB1});  // ld a,l; and 3; ld (hl+),a; dec bc; ld a,b; or c
+    p.op({0x7D, 0xCB, 0x3F, 0xCB, 0x3F, 0xCB, 0x3F});  // ld a,l; srl a; srl a; srl a
+    p.op({0xCB, 0x3F, 0xCB, 0x3F, 0x85, 0xE6, 0x03});  // srl a; srl a; add a,l; and 3
+    p.op({0x22, 0x0B, 0x78, 0xB1});  // ld (hl+),a; dec bc; ld a,b; or c
     p.c.jr(JR_NZ, map);
     p.vector(0x48, HANDLER);
     p.set(SCX, 0);
+    p.set(SCY, 0);
     p.set(LYC, 0);
     p.set(STAT, 0x40);
     p.set(LCDC, 0x91);  // on; tiles at 0x8000; background on
@@ -978,13 +1004,14 @@ std::vector<uint8_t> scroll_table_program(uint8_t delay_nops, bool busy_main) {
     p.c.at = BUSY;
     p.op({0xC9});  // ret
 
-    // SCX from the table for the line that raised the interrupt, then LYC
+    // The scroll from the table for the line that raised the interrupt, then LYC
     // on to the next line (back to 0 after the last visible one).
     p.c.at = HANDLER;
     p.op({0xF5, 0xE5});  // push af; push hl
     for (int i = 0; i < delay_nops; ++i) p.op({0x00});
     p.get(LY);
-    p.op({0x6F, 0x26, uint8_t(TABLE >> 8), 0x7E, 0xE0, SCX});  // ld l,a; ld h,TABLE>>8; ld a,(hl); ldh (SCX),a
+    const uint8_t reg = scroll == Scroll::X ? SCX : SCY;
+    p.op({0x6F, 0x26, uint8_t(TABLE >> 8), 0x7E, 0xE0, reg});  // ld l,a; ld h,TABLE>>8; ld a,(hl); ldh (reg),a
     p.op({0x7D, 0xFE, 143, 0x38, 0x02, 0x3E, 0xFF, 0x3C, 0xE0, LYC});  // ld a,l; cp 143; jr c,+2; ld a,0xFF; inc a; ldh (LYC),a
     p.op({0xE1, 0xF1, 0xD9});  // pop hl; pop af; reti
     return p.done();

@@ -33,12 +33,17 @@ std::vector<uint8_t> pirate_window_program();
 // handler polls STAT until HBlank, then writes LCDC = 0xE7, SCY = 4, SCX =
 // 0, WY = WX = LYC = 0xC7, so the rest comes from the background map 0x9800
 // (map rows alternately colour 2 and 3). Optionally ten objects on the split
-// line lengthen its drawing. See test_status_split.cpp.
-std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_split_line);
+// line lengthen its drawing. With a `second_split` line, the first split
+// keeps the window as the right half (WX = 0x57, LYC = `second_split`), and
+// at that line the handler polls for HBlank again and writes LCDC = 0xA7:
+// the window's map becomes 0x9800 while it shows. See test_status_split.cpp.
+std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_split_line, uint8_t second_split = 0);
 
 // Per-line scroll tables in double speed: from the LY = LYC interrupt the
-// handler writes SCX = 8 * (LY & 3) (whole tiles) and sets LYC = LY + 1,
-// after `delay_nops` NOPs (2 dots each), with the main program halted or
-// busy in long instructions. The map shows colour c & 3 in column c. See
+// handler writes `scroll` (SCX or SCY) = 8 * (LY & 3) (whole tiles) and sets
+// LYC = LY + 1, after `delay_nops` NOPs (2 dots each), with the main program
+// halted or busy in long instructions. Map cell (row r, column c) shows
+// colour (r + c) & 3, so either scroll moves the colours by whole tiles. See
 // test_scroll_table.cpp.
-std::vector<uint8_t> scroll_table_program(uint8_t delay_nops, bool busy_main);
+enum class Scroll { X, Y };
+std::vector<uint8_t> scroll_table_program(Scroll scroll, uint8_t delay_nops, bool busy_main);
