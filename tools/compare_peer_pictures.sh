@@ -3,8 +3,8 @@
 # libretro, see ../shared/bench/README.md) by structure: each of our colours
 # should map to one of its colours, whatever the colour correction. For each
 # ROM and frame count it prints the pixels that break the mapping (0 = the
-# same picture) and the first rows where they are. Not a test: the peer is a
-# black box run only here.
+# same picture), those that break it the other way, and the rows where they
+# are. Not a test: the peer is a black box run only here.
 #   tools/compare_peer_pictures.sh BUILD_DIR FRAMES ROM...
 # e.g. tools/compare_peer_pictures.sh build "600 1800 3600" ../shared/homebrew/*.gbc
 set -eu
@@ -34,12 +34,25 @@ def load(path):
     return w, [tuple(data[pos + i * 3:pos + i * 3 + 3]) for i in range(w * h)]
 w, ours = load(sys.argv[1])
 _, peer = load(sys.argv[2])
-pairs = defaultdict(Counter)
-for a, b in zip(ours, peer): pairs[a][b] += 1
-best = {a: c.most_common(1)[0][0] for a, c in pairs.items()}
-bad = [i for i, (a, b) in enumerate(zip(ours, peer)) if best[a] != b]
-rows = sorted({i // w for i in bad})
-print(f"{sys.argv[3]}: {len(bad)} pixels differ in structure" + (f", rows {rows[0]}-{rows[-1]} ({len(rows)} rows)" if rows else ""))
+def breaks(a_pixels, b_pixels):
+    """Indices where a's colour is not shown as the b colour it mostly shows as."""
+    pairs = defaultdict(Counter)
+    for a, b in zip(a_pixels, b_pixels): pairs[a][b] += 1
+    best = {a: c.most_common(1)[0][0] for a, c in pairs.items()}
+    return [i for i, (a, b) in enumerate(zip(a_pixels, b_pixels)) if best[a] != b]
+def spans(rows):
+    out = []
+    for r in rows:
+        if out and out[-1][1] == r - 1: out[-1][1] = r
+        else: out.append([r, r])
+    return ",".join(str(a) if a == b else f"{a}-{b}" for a, b in out)
+bad = breaks(ours, peer)
+# The other way too, so a picture with fewer colours than ours (a blank
+# screen maps from anything) does not pass for the same structure.
+back = breaks(peer, ours)
+rows = sorted({i // w for i in bad + back})
+print(f"{sys.argv[3]}: {len(bad)} pixels differ in structure ({len(back)} the other way)" +
+      (f", rows {spans(rows)} ({len(rows)} rows)" if rows else ""))
 PY
   done
 done

@@ -4,6 +4,7 @@
 #include "tests/idioms/idiom_programs.h"
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -1015,4 +1016,22 @@ std::vector<uint8_t> scroll_table_program(Scroll scroll, uint8_t delay_nops, boo
     p.op({0x7D, 0xFE, 143, 0x38, 0x02, 0x3E, 0xFF, 0x3C, 0xE0, LYC});  // ld a,l; cp 143; jr c,+2; ld a,0xFF; inc a; ldh (LYC),a
     p.op({0xE1, 0xF1, 0xD9});  // pop hl; pop af; reti
     return p.done();
+}
+
+std::vector<IdiomPicture> idiom_pictures() {
+    std::vector<IdiomPicture> out = {
+        {"tile_priority", tile_priority_program},
+        {"pirate_window", pirate_window_program},
+        {"status_split_15", [] { return status_split_program(15, false); }},
+        {"status_split_15_objects", [] { return status_split_program(15, true); }},
+        {"status_split_0", [] { return status_split_program(0, false); }},
+        {"status_split_15_75", [] { return status_split_program(15, false, 0x75); }},
+    };
+    for (Scroll scroll : {Scroll::X, Scroll::Y}) {
+        const std::string name = scroll == Scroll::X ? "scroll_table_scx_" : "scroll_table_scy_";
+        for (uint8_t delay : {0, 16, 24, 32, 48, 64, 96})
+            out.push_back({name + std::to_string(delay), [=] { return scroll_table_program(scroll, delay, false); }});
+        out.push_back({name + "32_busy", [=] { return scroll_table_program(scroll, 32, true); }});
+    }
+    return out;
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 struct IdiomProgram {
@@ -47,3 +49,11 @@ std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_sp
 // test_scroll_table.cpp.
 enum class Scroll { X, Y };
 std::vector<uint8_t> scroll_table_program(Scroll scroll, uint8_t delay_nops, bool busy_main);
+
+// Every picture program above under a name of its own (the ROM file's), in
+// the variants the tests look at, for writing out and running elsewhere.
+struct IdiomPicture {
+    std::string name;  // also the ROM file's name, without ".gbc"
+    std::function<std::vector<uint8_t>()> build;
+};
+std::vector<IdiomPicture> idiom_pictures();
