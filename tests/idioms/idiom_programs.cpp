@@ -1029,7 +1029,7 @@ std::vector<IdiomPicture> idiom_pictures() {
     };
     for (Scroll scroll : {Scroll::X, Scroll::Y}) {
         const std::string name = scroll == Scroll::X ? "scroll_table_scx_" : "scroll_table_scy_";
-        for (uint8_t delay : {0, 16, 24, 32, 48, 64, 96})
+        for (uint8_t delay : SCROLL_TABLE_DELAYS)
             out.push_back({name + std::to_string(delay), [=] { return scroll_table_program(scroll, delay, false); }});
         out.push_back({name + "32_busy", [=] { return scroll_table_program(scroll, 32, true); }});
     }

@@ -49,6 +49,10 @@ std::vector<uint8_t> status_split_program(uint8_t split_line, bool objects_on_sp
 // test_scroll_table.cpp.
 enum class Scroll { X, Y };
 std::vector<uint8_t> scroll_table_program(Scroll scroll, uint8_t delay_nops, bool busy_main);
+// The delays the pictures are looked at with: from a write before the
+// drawing period (the whole line new) through it to one after it (the
+// whole line keeps the previous line's value).
+inline constexpr uint8_t SCROLL_TABLE_DELAYS[] = {0, 16, 24, 32, 40, 48, 64, 80, 96};
 
 // Every picture program above under a name of its own (the ROM file's), in
 // the variants the tests look at, for writing out and running elsewhere.

@@ -54,35 +54,48 @@ std::vector<int> boundaries(Scroll scroll, uint8_t delay_nops, bool busy_main) {
 
 const char* name(Scroll scroll) { return scroll == Scroll::X ? "SCX" : "SCY"; }
 
+// The dot of the line at which the fetcher reads the number of the tile
+// that holds pixels 8k-8k+7 (with SCX a multiple of 8). The drawing period
+// starts at dot 80 with a 6-dot fetch whose tile is dropped; the fetch of
+// tile 0 follows (dots 86-91: number, low byte, high byte) and its pixels
+// leave at 92-99; each later fetch starts as the one before is pushed, 8
+// dots after it, and reads its tile number first. That makes the shortest
+// drawing period 12 + 160 = 172 dots.
+int tile_number_read(int k) { return k == 0 ? 86 : 84 + 8 * k; }
+
+// The dot at which the handler's write lands, `nops` NOPs in: the LY = LYC
+// interrupt is requested 4 dots into the line; the halted CPU wakes one
+// M-cycle later (2 dots in double speed), the dispatch takes 5 M-cycles,
+// the two PUSHes 8, then the NOPs, then LDH A,(LY), LD L,A, LD H,n, LD
+// A,(HL) and LDH (n),A take 11 more, the write ending the last: 4 + 2 (1 +
+// 5 + 8 + nops + 11) = 54 + 2 nops, give or take the M-cycle the request
+// waits for (56 here). That latency is the one figure documentation does
+// not pin to the dot; the cycle-accurate peer draws the same boundaries for
+// these delays (tools/compare_idiom_pictures.sh).
+int write_dot(int nops) { return 56 + 2 * nops; }
+
+// The first pixel of the first tile whose number is read after the write.
+int expected_boundary(int nops) {
+    int k = 0;
+    while (k < 20 && tile_number_read(k) < write_dot(nops)) ++k;
+    return 8 * k;
+}
+
 TEST(ScrollTable, EachLineTakesItsValueFromTheFirstTileFetchedAfterTheWrite) {
-    const uint8_t DELAYS[] = {0, 16, 24, 32, 48, 64, 96};
-    std::vector<int> at[2];
     for (Scroll scroll : {Scroll::X, Scroll::Y}) {
-        std::vector<int>& found = at[int(scroll)];
-        for (uint8_t delay : DELAYS) {
+        std::string found;
+        for (uint8_t delay : SCROLL_TABLE_DELAYS) {
             const std::vector<int> lines = boundaries(scroll, delay, false);
+            found += " " + std::to_string(delay) + " NOPs: " + std::to_string(lines[0]);
             for (size_t i = 0; i < lines.size(); ++i)
-                ASSERT_EQ(lines[i], lines[0]) << name(scroll) << ", delay " << int(delay) << ": line " << i + 1
-                                              << " differs from line 1";
-            ASSERT_GE(lines[0], 0) << name(scroll) << ", delay " << int(delay)
-                                   << ": not a mix of two values at a tile boundary";
-            found.push_back(lines[0]);
+                if (lines[i] != expected_boundary(delay)) {
+                    ADD_FAILURE() << name(scroll) << ", " << int(delay) << " NOPs: line " << i + 1 << " changes at "
+                                  << lines[i] << " (-1: no such mix), expected " << expected_boundary(delay);
+                    break;
+                }
         }
-        std::printf("%s boundary by delay:", name(scroll));
-        for (size_t i = 0; i < found.size(); ++i) std::printf(" %d NOPs: %d", DELAYS[i], found[i]);
-        std::printf("\n");
-        // Inside the drawing period every 4 NOPs (8 dots) are one tile.
-        int inside = 0;
-        for (size_t i = 1; i < found.size(); ++i) {
-            if (found[i - 1] <= 0 || found[i] >= 160) continue;
-            ++inside;
-            EXPECT_EQ(found[i] - found[i - 1], 2 * (DELAYS[i] - DELAYS[i - 1]))
-                << name(scroll) << " from " << int(DELAYS[i - 1]) << " NOPs";
-        }
-        EXPECT_GE(inside, 2) << name(scroll) << ": the delays must move the write through the drawing period";
+        std::printf("%s boundary by delay:%s\n", name(scroll), found.c_str());
     }
-    // Both come from the same read of the tile number.
-    EXPECT_EQ(at[int(Scroll::Y)], at[int(Scroll::X)]);
 }
 
 TEST(ScrollTable, BusyMainProgramDelaysTheWriteByLessThanItsLongestInstruction) {
