@@ -1027,9 +1027,14 @@ std::vector<IdiomPicture> idiom_pictures() {
         {"status_split_0", [] { return status_split_program(0, false); }},
         {"status_split_15_75", [] { return status_split_program(15, false, 0x75); }},
     };
+    // Besides the tests' delays, two that put the write in the very M-cycle
+    // in which the fetcher reads a tile number (of tiles 3 and 4), where
+    // which of the two comes first decides the boundary.
+    std::vector<uint8_t> delays(std::begin(SCROLL_TABLE_DELAYS), std::end(SCROLL_TABLE_DELAYS));
+    delays.insert(delays.end(), {26, 30});
     for (Scroll scroll : {Scroll::X, Scroll::Y}) {
         const std::string name = scroll == Scroll::X ? "scroll_table_scx_" : "scroll_table_scy_";
-        for (uint8_t delay : SCROLL_TABLE_DELAYS)
+        for (uint8_t delay : delays)
             out.push_back({name + std::to_string(delay), [=] { return scroll_table_program(scroll, delay, false); }});
         out.push_back({name + "32_busy", [=] { return scroll_table_program(scroll, 32, true); }});
     }

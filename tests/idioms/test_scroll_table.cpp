@@ -63,15 +63,17 @@ const char* name(Scroll scroll) { return scroll == Scroll::X ? "SCX" : "SCY"; }
 // drawing period 12 + 160 = 172 dots.
 int tile_number_read(int k) { return k == 0 ? 86 : 84 + 8 * k; }
 
-// The dot at which the handler's write lands, `nops` NOPs in: the LY = LYC
-// interrupt is requested 4 dots into the line; the halted CPU wakes one
-// M-cycle later (2 dots in double speed), the dispatch takes 5 M-cycles,
-// the two PUSHes 8, then the NOPs, then LDH A,(LY), LD L,A, LD H,n, LD
-// A,(HL) and LDH (n),A take 11 more, the write ending the last: 4 + 2 (1 +
-// 5 + 8 + nops + 11) = 54 + 2 nops, give or take the M-cycle the request
-// waits for (56 here). That latency is the one figure documentation does
-// not pin to the dot; the cycle-accurate peer draws the same boundaries for
-// these delays (tools/compare_idiom_pictures.sh).
+// The dot at which the handler's write lands, `nops` NOPs in. From the LY =
+// LYC request early in the line come the halted CPU's wake-up, the
+// dispatch (5 M-cycles), the two PUSHes (8), the NOPs, then LDH A,(LY), LD
+// L,A, LD H,n, LD A,(HL) and LDH (n),A (11, the write in the last): 25 +
+// nops M-cycles of 2 dots in double speed, plus 6 dots for the request and
+// the wake-up. Those 6 are what documentation leaves open to an M-cycle;
+// the delays looked at keep the write at least 2 dots from every
+// tile-number read, so that no boundary hangs on them, and the
+// cycle-accurate peer draws the same boundaries (see
+// tools/compare_idiom_pictures.sh, which also runs two delays that put the
+// write in the very M-cycle of a read).
 int write_dot(int nops) { return 56 + 2 * nops; }
 
 // The first pixel of the first tile whose number is read after the write.
