@@ -278,9 +278,9 @@ uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr) {
     // Bit 6 of the palette indices is not wired and reads 1. In the
     // compatibility mode palette memory is the start-up code's alone.
     case 0xFF68: return ppu->bcps | 0x40;
-    case 0xFF69: return drawing(ppu) || !ppu->cgb_mode ? 0xFF : ppu->bg_palette[ppu->bcps & 0x3F];
+    case 0xFF69: return ppu_locks_vram(ppu) || !ppu->cgb_mode ? 0xFF : ppu->bg_palette[ppu->bcps & 0x3F];
     case 0xFF6A: return ppu->ocps | 0x40;
-    case 0xFF6B: return drawing(ppu) || !ppu->cgb_mode ? 0xFF : ppu->obj_palette[ppu->ocps & 0x3F];
+    case 0xFF6B: return ppu_locks_vram(ppu) || !ppu->cgb_mode ? 0xFF : ppu->obj_palette[ppu->ocps & 0x3F];
     default: return 0xFF;
     }
 }
@@ -292,7 +292,7 @@ namespace {
 // bit 5 lands in bit 6. While a line is drawn the picture unit holds palette
 // memory: the write is lost, the index still advances.
 void write_palette(const GBPPU* ppu, uint8_t* memory, uint8_t* index, uint8_t value) {
-    if (!drawing(ppu)) memory[*index & 0x3F] = value;
+    if (!ppu_locks_vram(ppu)) memory[*index & 0x3F] = value;
     if (*index & 0x80) *index = uint8_t((*index + 1) | 0x80);
 }
 

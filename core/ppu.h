@@ -127,6 +127,19 @@ inline void ppu_advance(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     ppu_advance_slices(ppu, ctx, dots);
 }
 
+// What the CPU may touch while the LCD is on. The picture unit holds OAM
+// through the OAM scan and the drawing period, and video memory and the
+// colour palette data ports through the drawing period; there the CPU reads
+// 0xFF and its writes are lost. Both locks follow the mode bits that STAT
+// shows in the same M-cycle: the drawing period ends at its variable length
+// (mode3_extra), and the line the LCD starts with has no OAM scan, so OAM is
+// open until its drawing begins. The caller brings the unit up to the
+// current cycle first.
+inline bool ppu_locks_vram(const GBPPU* ppu) { return (ppu->lcdc & 0x80) && ppu->mode == 3; }
+inline bool ppu_locks_oam(const GBPPU* ppu) {
+    return (ppu->lcdc & 0x80) && (ppu->mode == 3 || (ppu->mode == 2 && !ppu->first_line));
+}
+
 uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr);
 void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value);
 bool ppu_frame_ready(const GBPPU* ppu);
