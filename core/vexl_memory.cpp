@@ -213,10 +213,13 @@ uint8_t read_io(Context* ctx, uint16_t addr) {
             return gb_audio_read(ctx, addr);
         }
     }
-    // The palette data ports read 0xFF while a line is drawn.
     if ((index >= 0x40 && index <= 0x4B) || index == 0x69 || index == 0x6B) {
         if (!ctx->ppu) return 0xFF;
-        if constexpr (!peek) gb_sync_ppu(ctx);
+        if constexpr (!peek) {
+            gb_sync_ppu(ctx);
+            // The palette data ports read 0xFF while a line is drawn.
+            if ((index == 0x69 || index == 0x6B) && ppu_locks_palette(ctx->ppu, gb_mcycle_dots(ctx))) return 0xFF;
+        }
         return ppu_read_register(ctx->ppu, addr);
     }
     if constexpr (!peek) {
@@ -266,10 +269,10 @@ bool vram_locked(GBContext* ctx) {
     return ppu_locks_vram(ctx->ppu);
 }
 
-bool oam_locked(GBContext* ctx) {
+bool oam_locked(GBContext* ctx, bool write) {
     if (!gb_lcd_on(ctx)) return false;
     gb_sync_ppu_inline(ctx);
-    return ppu_locks_oam(ctx->ppu);
+    return ppu_locks_oam(ctx->ppu, gb_mcycle_dots(ctx), write);
 }
 
 } // namespace
@@ -334,7 +337,7 @@ inline uint8_t read_byte(Context* ctx, uint16_t addr) {
     if (addr < 0xFE00) return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xF000)];
     if (addr < 0xFEA0) {
         if constexpr (!peek) {
-            if (oam_locked(ctx)) return 0xFF;
+            if (oam_locked(ctx, false)) return 0xFF;
         }
         return ctx->oam[addr - 0xFE00];
     }
@@ -377,7 +380,7 @@ void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value) {
     if (addr < 0xFE00) {
         write_wram_banked(ctx, uint16_t(addr - 0x2000), value);
     } else if (addr < 0xFEA0) {
-        if (!oam_locked(ctx)) ctx->oam[addr - 0xFE00] = value;
+        if (!oam_locked(ctx, true)) ctx->oam[addr - 0xFE00] = value;
     } else if (addr < 0xFF00) {
         return;
     } else if (addr < 0xFF80) {

@@ -1,10 +1,12 @@
 // The CPU locked out of what the picture unit is using: OAM through the OAM
 // scan and the drawing period, video memory and the colour palette data
 // ports through the drawing period (reads 0xFF, writes lost, a palette
-// index still advancing). Each lock starts and ends in the M-cycle in which
-// STAT's mode bits change, so a program that waits on the mode bits finds
-// the memory open. "At cycle c" is the cycle of the access itself; in
-// normal speed a cycle is a dot.
+// index still advancing). The edges are given against the M-cycle in which
+// STAT's mode bits change, as measured on the cycle-accurate peer with
+// tools/memory_lock_probe.py: video memory's match them, OAM closes one
+// M-cycle before a line's OAM scan shows, the palette ports open one
+// M-cycle after the drawing period ends. "At cycle c" is the cycle of the
+// access itself; in normal speed a cycle is a dot.
 #include "core/ppu.h"
 #include "core/vexl.h"
 #include "tests/support/test_machine.h"
@@ -94,15 +96,18 @@ TEST(MemoryLock, OpensAndClosesWithTheModeBits) {
         uint8_t result;
     };
     const Case cases[] = {
-        // OAM closes as the OAM scan shows in STAT, not with its interrupt
-        // one M-cycle earlier; video memory stays open through the scan.
-        {"OAM read in HBlank's last M-cycle", OAM_SCAN_IN_16, 0, READ_OAM, 12, KEPT},
-        {"OAM read as the OAM scan starts", OAM_SCAN_IN_16, 0, READ_OAM, 16, LOCKED},
-        {"OAM write in HBlank's last M-cycle", OAM_SCAN_IN_16, 0, WRITE_OAM, 12, WRITTEN},
-        {"OAM write as the OAM scan starts", OAM_SCAN_IN_16, 0, WRITE_OAM, 16, KEPT},
+        // OAM closes one M-cycle before the OAM scan shows in STAT, as its
+        // interrupt comes; video memory stays open through the scan.
+        {"OAM read two M-cycles before the OAM scan", OAM_SCAN_IN_16, 0, READ_OAM, 8, KEPT},
+        {"OAM read one M-cycle before the OAM scan", OAM_SCAN_IN_16, 0, READ_OAM, 12, LOCKED},
+        {"OAM write two M-cycles before the OAM scan", OAM_SCAN_IN_16, 0, WRITE_OAM, 8, WRITTEN},
+        {"OAM write one M-cycle before the OAM scan", OAM_SCAN_IN_16, 0, WRITE_OAM, 12, KEPT},
+        {"OAM read in the OAM scan", OAM_SCAN_IN_16, 0, READ_OAM, 16, LOCKED},
         {"video memory read in the OAM scan", OAM_SCAN_IN_16, 0, READ_VRAM, 16, KEPT},
-        {"line 0's OAM scan locks OAM too", OAM_SCAN_0_IN_16, 0, READ_OAM, 16, LOCKED},
-        {"...but not before it", OAM_SCAN_0_IN_16, 0, READ_OAM, 12, KEPT},
+        {"line 0's OAM scan: open two M-cycles before", OAM_SCAN_0_IN_16, 0, WRITE_OAM, 8, WRITTEN},
+        {"line 0's OAM scan: locked one M-cycle before", OAM_SCAN_0_IN_16, 0, WRITE_OAM, 12, KEPT},
+        {"VBlank has no OAM scan to lock OAM before", VBLANK_IN_16, 0, WRITE_OAM, 12, WRITTEN},
+        {"OAM write as VBlank starts", VBLANK_IN_16, 0, WRITE_OAM, 16, WRITTEN},
         // The drawing period: video memory and the palette data close with
         // it, OAM stays closed.
         {"video memory read in the OAM scan's last M-cycle", DRAWING_IN_16, 0, READ_VRAM, 12, KEPT},
@@ -114,30 +119,52 @@ TEST(MemoryLock, OpensAndClosesWithTheModeBits) {
         {"palette write in the OAM scan's last M-cycle", DRAWING_IN_16, 0, WRITE_PALETTE, 12, WRITTEN},
         {"palette write as drawing starts", DRAWING_IN_16, 0, WRITE_PALETTE, 16, KEPT},
         {"OAM read while drawing", DRAWING_IN_16, 0, READ_OAM, 100, LOCKED},
-        // ...and open again with HBlank: 172 dots, 175 with SCX & 7 = 3.
+        // ...and video memory and OAM open again with HBlank: 172 dots, 175
+        // with SCX & 7 = 3; the palette ports one M-cycle later.
         {"video memory read in drawing's last M-cycle", DRAWING_IN_16, 0, READ_VRAM, 16 + 168, LOCKED},
         {"video memory read as HBlank starts", DRAWING_IN_16, 0, READ_VRAM, 16 + 172, KEPT},
         {"video memory write as HBlank starts", DRAWING_IN_16, 0, WRITE_VRAM, 16 + 172, WRITTEN},
         {"OAM write as HBlank starts", DRAWING_IN_16, 0, WRITE_OAM, 16 + 172, WRITTEN},
-        {"palette write as HBlank starts", DRAWING_IN_16, 0, WRITE_PALETTE, 16 + 172, WRITTEN},
+        {"palette write as HBlank starts", DRAWING_IN_16, 0, WRITE_PALETTE, 16 + 172, KEPT},
+        {"palette read as HBlank starts", DRAWING_IN_16, 0, READ_PALETTE, 16 + 172, LOCKED},
+        {"palette write one M-cycle into HBlank", DRAWING_IN_16, 0, WRITE_PALETTE, 16 + 176, WRITTEN},
+        {"palette read one M-cycle into HBlank", DRAWING_IN_16, 0, READ_PALETTE, 16 + 176, KEPT},
         {"a longer drawing period: still locked", DRAWING_IN_16, 3, WRITE_VRAM, 16 + 172, KEPT},
         {"a longer drawing period: open at its end", DRAWING_IN_16, 3, WRITE_VRAM, 16 + 176, WRITTEN},
         {"a longer drawing period: OAM still locked", DRAWING_IN_16, 3, READ_OAM, 16 + 172, LOCKED},
-        {"a longer drawing period: palette open at its end", DRAWING_IN_16, 3, READ_PALETTE, 16 + 176, KEPT},
-        // VBlank has no OAM scan.
-        {"OAM write as VBlank starts", VBLANK_IN_16, 0, WRITE_OAM, 16, WRITTEN},
+        {"a longer drawing period: palette locked at its end", DRAWING_IN_16, 3, READ_PALETTE, 16 + 176, LOCKED},
+        {"a longer drawing period: palette open after", DRAWING_IN_16, 3, READ_PALETTE, 16 + 180, KEPT},
     };
     for (const Case& c : cases)
         EXPECT_EQ(run_access(c.point, c.scx, c.access, c.at), c.result) << c.what;
 }
 
 // In double speed an M-cycle is 2 dots: the drawing period that starts 16
-// dots on starts 32 cycles on.
-TEST(MemoryLock, DoubleSpeedCountsDots) {
-    EXPECT_EQ(run_access(DRAWING_IN_16, 0, WRITE_VRAM, 28, true), WRITTEN);
-    EXPECT_EQ(run_access(DRAWING_IN_16, 0, WRITE_VRAM, 32, true), KEPT);
-    EXPECT_EQ(run_access(DRAWING_IN_16, 0, READ_VRAM, 32 + 340, true), LOCKED);
-    EXPECT_EQ(run_access(DRAWING_IN_16, 0, READ_VRAM, 32 + 344, true), KEPT);
+// dots on starts 32 cycles on. OAM closes early for writes only, the palette
+// ports open and close one M-cycle after video memory.
+TEST(MemoryLock, DoubleSpeedLocksByItsOwnMCycles) {
+    struct Case {
+        const char* what;
+        PpuPoint point;
+        Access access;
+        uint32_t at;
+        uint8_t result;
+    };
+    const Case cases[] = {
+        {"video memory before drawing", DRAWING_IN_16, WRITE_VRAM, 28, WRITTEN},
+        {"video memory as drawing starts", DRAWING_IN_16, WRITE_VRAM, 32, KEPT},
+        {"video memory in drawing's last M-cycle", DRAWING_IN_16, READ_VRAM, 32 + 340, LOCKED},
+        {"video memory as HBlank starts", DRAWING_IN_16, READ_VRAM, 32 + 344, KEPT},
+        {"palette as drawing starts", DRAWING_IN_16, WRITE_PALETTE, 32, WRITTEN},
+        {"palette one M-cycle into drawing", DRAWING_IN_16, WRITE_PALETTE, 36, KEPT},
+        {"palette as HBlank starts", DRAWING_IN_16, READ_PALETTE, 32 + 344, LOCKED},
+        {"palette one M-cycle into HBlank", DRAWING_IN_16, READ_PALETTE, 32 + 348, KEPT},
+        {"OAM read one M-cycle before the OAM scan", OAM_SCAN_IN_16, READ_OAM, 28, KEPT},
+        {"OAM write one M-cycle before the OAM scan", OAM_SCAN_IN_16, WRITE_OAM, 28, KEPT},
+        {"OAM write two M-cycles before the OAM scan", OAM_SCAN_IN_16, WRITE_OAM, 24, WRITTEN},
+        {"OAM read in the OAM scan", OAM_SCAN_IN_16, READ_OAM, 32, LOCKED},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run_access(c.point, 0, c.access, c.at, true), c.result) << c.what;
 }
 
 // A palette write lost to the drawing period still moves the index on.
