@@ -12,7 +12,8 @@ cell: STAT rows by their mode bits (white to black by mode), read rows black
 where the read gave 0xFF (locked), write rows black where the write landed.
 SET picks the rows (see SETS): "edges" (the LCD switched on, a line's start,
 the drawing period's start and end), "frame" (VBlank's start, line 0's
-start, longer drawing periods) and "double" (the edges in double speed).
+start, longer drawing periods), "double" and "frame_double" (the same in
+double speed).
 `read` prints each row as digits (0 = open or not landed, 1 = locked or
 landed; STAT rows the order of their shades), so that the pictures of two
 machines can be compared row by row, e.g. ours (gbrun --frames 900 --ppm)
@@ -42,6 +43,7 @@ SETS = {
               ("draw_end", "stat", 7), ("draw_end", "read_vram", 7), ("draw_end", "write_pal", 7)],
 }
 SETS["double"] = SETS["edges"]
+SETS["frame_double"] = SETS["frame"]
 # Each window's LY = LYC line and first k, in normal and double speed.
 WINDOWS = {
     "on": (None, 4, 22), "line": (LINE, 90, 200), "draw_start": (LINE, 0, 16), "draw_end": (LINE, 40, 100),
@@ -222,7 +224,7 @@ def read(path):
 
 if __name__ == "__main__":
     ROWS = SETS[sys.argv[2]]
-    DOUBLE = sys.argv[2] == "double"
+    DOUBLE = sys.argv[2] in ("double", "frame_double")
     if sys.argv[1] == "rom":
         open(sys.argv[3], "wb").write(build())
     else:
