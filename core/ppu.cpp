@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/vexl.h"
+#include "core/vexl_internal.h"
 #include "trace/hwtrace.h"
 
 // Light green to near black, the classic handheld's four shades.
@@ -261,6 +262,25 @@ void ppu_advance_slices(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     }
 }
 
+bool ppu_locks_oam(const GBPPU* ppu, uint32_t mcycle_dots, bool write) {
+    if (!(ppu->lcdc & LCDC_ON)) return false;
+    if (ppu->mode == 3 || (ppu->mode == 2 && !ppu->first_line)) return true;
+    if (mcycle_dots < 4 && !write) return false;
+    // The M-cycle before the OAM scan of lines 1-143 (out of HBlank) and of
+    // line 0 (out of the last VBlank line, LY 0 already).
+    uint32_t length;
+    if (ppu->mode == 0 && ppu->ly < FIRST_VBLANK_LINE - 1) length = HBLANK_DOTS - drawing_extra(ppu);
+    else if (ppu->mode == 1 && ppu->ly == 0) length = LINE_DOTS;
+    else return false;
+    return ppu->dots + mcycle_dots >= length;
+}
+
+bool ppu_locks_palette(const GBPPU* ppu, uint32_t mcycle_dots) {
+    if (!(ppu->lcdc & LCDC_ON)) return false;
+    if (ppu->mode == 3) return mcycle_dots == 4 || ppu->dots >= mcycle_dots;
+    return ppu->mode == 0 && ppu->dots < mcycle_dots;
+}
+
 uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr) {
     switch (addr) {
     case 0xFF40: return ppu->lcdc;
@@ -278,9 +298,11 @@ uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr) {
     // Bit 6 of the palette indices is not wired and reads 1. In the
     // compatibility mode palette memory is the start-up code's alone.
     case 0xFF68: return ppu->bcps | 0x40;
-    case 0xFF69: return drawing(ppu) || !ppu->cgb_mode ? 0xFF : ppu->bg_palette[ppu->bcps & 0x3F];
+    // The data ports as they stand: the memory map adds the drawing
+    // period's lock for the CPU.
+    case 0xFF69: return !ppu->cgb_mode ? 0xFF : ppu->bg_palette[ppu->bcps & 0x3F];
     case 0xFF6A: return ppu->ocps | 0x40;
-    case 0xFF6B: return drawing(ppu) || !ppu->cgb_mode ? 0xFF : ppu->obj_palette[ppu->ocps & 0x3F];
+    case 0xFF6B: return !ppu->cgb_mode ? 0xFF : ppu->obj_palette[ppu->ocps & 0x3F];
     default: return 0xFF;
     }
 }
@@ -291,8 +313,8 @@ namespace {
 // after each write. The increment is plain byte arithmetic, so a carry out of
 // bit 5 lands in bit 6. While a line is drawn the picture unit holds palette
 // memory: the write is lost, the index still advances.
-void write_palette(const GBPPU* ppu, uint8_t* memory, uint8_t* index, uint8_t value) {
-    if (!drawing(ppu)) memory[*index & 0x3F] = value;
+void write_palette(const GBPPU* ppu, const GBContext* ctx, uint8_t* memory, uint8_t* index, uint8_t value) {
+    if (!ppu_locks_palette(ppu, gb_mcycle_dots(ctx))) memory[*index & 0x3F] = value;
     if (*index & 0x80) *index = uint8_t((*index + 1) | 0x80);
 }
 
@@ -374,9 +396,9 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
         return;
     case 0xFF4B: ppu->wx = value; redraw_extra(ppu, ctx); return;
     case 0xFF68: ppu->bcps = value; return;
-    case 0xFF69: if (ppu->cgb_mode) write_palette(ppu, ppu->bg_palette, &ppu->bcps, value); return;
+    case 0xFF69: if (ppu->cgb_mode) write_palette(ppu, ctx, ppu->bg_palette, &ppu->bcps, value); return;
     case 0xFF6A: ppu->ocps = value; return;
-    case 0xFF6B: if (ppu->cgb_mode) write_palette(ppu, ppu->obj_palette, &ppu->ocps, value); return;
+    case 0xFF6B: if (ppu->cgb_mode) write_palette(ppu, ctx, ppu->obj_palette, &ppu->ocps, value); return;
     default: return;  // LY (0xFF44) and everything else is read-only here
     }
 }

@@ -127,6 +127,25 @@ inline void ppu_advance(GBPPU* ppu, GBContext* ctx, uint32_t dots) {
     ppu_advance_slices(ppu, ctx, dots);
 }
 
+// What the CPU may touch while the LCD is on: the picture unit holds OAM
+// through the OAM scan and the drawing period, video memory and the colour
+// palette data ports through the drawing period; there the CPU reads 0xFF
+// and its writes are lost. Each lock is taken as the CPU sees it in the
+// M-cycle of its access (the unit brought up to that cycle), against the
+// mode bits STAT shows in the same M-cycle:
+// - video memory: exactly while STAT shows the drawing period, however long
+//   the line's drawing period is (mode3_extra);
+// - OAM: while STAT shows the OAM scan or the drawing period, and already in
+//   the M-cycle before a line's OAM scan shows (the one in which its
+//   interrupt comes), in double speed for writes only. The line the LCD
+//   starts with has no OAM scan: OAM is open until its drawing begins;
+// - the palette data ports: until one M-cycle after the drawing period
+//   ends, and in double speed from one M-cycle after it starts.
+// `mcycle_dots` is the unit's dots in one M-cycle: 4, or 2 in double speed.
+inline bool ppu_locks_vram(const GBPPU* ppu) { return (ppu->lcdc & 0x80) && ppu->mode == 3; }
+bool ppu_locks_oam(const GBPPU* ppu, uint32_t mcycle_dots, bool write);
+bool ppu_locks_palette(const GBPPU* ppu, uint32_t mcycle_dots);
+
 uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr);
 void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value);
 bool ppu_frame_ready(const GBPPU* ppu);

@@ -141,9 +141,16 @@ struct GBContext {
     // Z flag clear, which games test to know where they run. Power-on resets
     // start as this console; a save state carries it.
     uint8_t console;
+
+    // The colour console's CPU revision (GB_REVISION_*), set before power-on
+    // and kept by power cycles. The first revision's start-up code takes
+    // longer with a monochrome cartridge, which starts it at another phase
+    // of the divider; nothing else differs here. Not part of a save state.
+    uint8_t revision;
 };
 
 enum : uint8_t { GB_CONSOLE_COLOUR = 0, GB_CONSOLE_ADVANCE = 1 };
+enum : uint8_t { GB_REVISION_LATER = 0, GB_REVISION_FIRST = 1 };  // revisions A to E, and 0
 
 constexpr uint32_t GB_CPU_HZ = 4194304;
 constexpr uint32_t GB_SCREEN_WIDTH = 160;

@@ -39,9 +39,10 @@ constexpr size_t RTC_RECORD_SIZE = 48;
 // cycles: a colour cartridge's path, and the longer path of a monochrome
 // one, on the later CPU revisions (A to E) that nearly every console has;
 // the first revision's start-up code hands a monochrome cartridge over
-// 524 cycles later, at 0x2880.
+// 524 cycles later.
 constexpr uint16_t COLOUR_START_DIV = 0x0008;
 constexpr uint16_t COMPATIBILITY_START_DIV = 0x2674;
+constexpr uint16_t FIRST_REVISION_COMPATIBILITY_START_DIV = 0x2880;
 
 void put_u32le(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
 void put_i64le(uint8_t* p, int64_t v) { for (int i = 0; i < 8; ++i) p[i] = uint8_t(uint64_t(v) >> (8 * i)); }
@@ -231,7 +232,9 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     ctx->pc = 0x0100;
     ctx->rom_bank = 1;
     ctx->wram_bank = 1;
-    ctx->div_counter = compatibility ? COMPATIBILITY_START_DIV : COLOUR_START_DIV;
+    if (!compatibility) ctx->div_counter = COLOUR_START_DIV;
+    else if (ctx->revision == GB_REVISION_FIRST) ctx->div_counter = FIRST_REVISION_COMPATIBILITY_START_DIV;
+    else ctx->div_counter = COMPATIBILITY_START_DIV;
     if (ctx->audio) gb_audio_align_to_div(ctx->audio, ctx->div_counter, false);
 
     static const struct { uint8_t index, value; } IO_SEED[] = {
@@ -321,6 +324,7 @@ bool gb_context_power_cycle(GBContext* ctx) {
     kept.trace_file = ctx->trace_file;
     kept.trace_active = ctx->trace_active;
     kept.console = ctx->console;
+    kept.revision = ctx->revision;
     uint8_t clock[10];
     for (int i = 0; i < 10; ++i) clock[i] = *clock_byte(ctx, i);
     const uint64_t clock_accumulator = ctx->rtc_cycle_accumulator;

@@ -37,6 +37,9 @@ void gb_serial_complete(GBContext* ctx);
 // Ends the process once the instruction limit is reached (the tick and step wording).
 void vexl_check_limit();
 
+// The picture unit's dots in one M-cycle of the CPU.
+inline uint32_t gb_mcycle_dots(const GBContext* ctx) { return (ctx->io[IO_KEY1] & 0x80) ? 2 : 4; }
+
 // Brings the picture unit up to the current cycle; the PPU sees half the
 // cycles in double-speed mode (an odd one is dropped).
 inline void gb_sync_ppu_inline(GBContext* ctx) {

@@ -213,9 +213,13 @@ uint8_t read_io(Context* ctx, uint16_t addr) {
             return gb_audio_read(ctx, addr);
         }
     }
-    if (index >= 0x40 && index <= 0x4B) {
+    if ((index >= 0x40 && index <= 0x4B) || index == 0x69 || index == 0x6B) {
         if (!ctx->ppu) return 0xFF;
-        if constexpr (!peek) gb_sync_ppu(ctx);
+        if constexpr (!peek) {
+            gb_sync_ppu(ctx);
+            // The palette data ports read 0xFF while a line is drawn.
+            if ((index == 0x69 || index == 0x6B) && ppu_locks_palette(ctx->ppu, gb_mcycle_dots(ctx))) return 0xFF;
+        }
         return ppu_read_register(ctx->ppu, addr);
     }
     if constexpr (!peek) {
@@ -254,6 +258,25 @@ void write_wram_banked(GBContext* ctx, uint16_t addr, uint8_t value) {
 
 void gb_sync_ppu(GBContext* ctx) { gb_sync_ppu_inline(ctx); }
 
+namespace {
+
+// Whether the picture unit, brought up to this M-cycle, holds video memory
+// (or OAM) from the CPU. With the LCD off nothing is held and nothing needs
+// bringing up to date.
+bool vram_locked(GBContext* ctx) {
+    if (!gb_lcd_on(ctx)) return false;
+    gb_sync_ppu_inline(ctx);
+    return ppu_locks_vram(ctx->ppu);
+}
+
+bool oam_locked(GBContext* ctx, bool write) {
+    if (!gb_lcd_on(ctx)) return false;
+    gb_sync_ppu_inline(ctx);
+    return ppu_locks_oam(ctx->ppu, gb_mcycle_dots(ctx), write);
+}
+
+} // namespace
+
 void gb_joypad_changed(GBContext* ctx, uint8_t prev_dpad, uint8_t prev_buttons) {
     // P1's select lines are active low: bit 4 the directions, bit 5 the buttons.
     const uint8_t p1 = ctx->io[IO_P1];
@@ -269,8 +292,8 @@ namespace {
 
 // The memory map's read side. A const context is a peek: the bytes the
 // memory holds under the banks mapped now, with no side effect at all (no
-// device brought up to date, no game hook), and OAM shown even while an OAM
-// transfer or the picture unit locks the CPU out of it.
+// device brought up to date, no game hook), and OAM and video memory shown
+// even while an OAM transfer or the picture unit locks the CPU out of them.
 template <class Context>
 inline uint8_t read_byte(Context* ctx, uint16_t addr) {
     constexpr bool peek = std::is_const_v<Context>;
@@ -294,6 +317,9 @@ inline uint8_t read_byte(Context* ctx, uint16_t addr) {
     case 0x4: case 0x5: case 0x6: case 0x7:
         return read_rom(ctx, uint64_t(ctx->rom_bank) * 0x4000 + (addr - 0x4000));
     case 0x8: case 0x9:
+        if constexpr (!peek) {
+            if (vram_locked(ctx)) return 0xFF;
+        }
         return ctx->vram[ctx->vram_bank * 0x2000 + (addr - 0x8000)];
     case 0xA: case 0xB:
         return gb_cartridge_ram_read(ctx, addr);
@@ -311,7 +337,7 @@ inline uint8_t read_byte(Context* ctx, uint16_t addr) {
     if (addr < 0xFE00) return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xF000)];
     if (addr < 0xFEA0) {
         if constexpr (!peek) {
-            if ((ctx->io[IO_STAT] & 3) >= 2) return 0xFF;
+            if (oam_locked(ctx, false)) return 0xFF;
         }
         return ctx->oam[addr - 0xFE00];
     }
@@ -334,7 +360,7 @@ void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value) {
         gb_cartridge_write_register(ctx, addr, value);
         return;
     case 0x8: case 0x9:
-        ctx->vram[ctx->vram_bank * 0x2000 + (addr - 0x8000)] = value;
+        if (!vram_locked(ctx)) ctx->vram[ctx->vram_bank * 0x2000 + (addr - 0x8000)] = value;
         return;
     case 0xA: case 0xB:
         gb_cartridge_ram_write(ctx, addr, value);
@@ -354,7 +380,7 @@ void gb_write8(GBContext* ctx, uint16_t addr, uint8_t value) {
     if (addr < 0xFE00) {
         write_wram_banked(ctx, uint16_t(addr - 0x2000), value);
     } else if (addr < 0xFEA0) {
-        ctx->oam[addr - 0xFE00] = value;
+        if (!oam_locked(ctx, true)) ctx->oam[addr - 0xFE00] = value;
     } else if (addr < 0xFF00) {
         return;
     } else if (addr < 0xFF80) {

@@ -46,6 +46,7 @@ struct Options {
     const char* wav = nullptr;
     OracleGame extra_items = OracleGame::none;
     uint8_t console = GB_CONSOLE_COLOUR;
+    uint8_t revision = GB_REVISION_LATER;
     const char* bmp_tiles = nullptr;
     const char* bmp_bg = nullptr;
     const char* bmp_window = nullptr;
@@ -76,6 +77,8 @@ const char* USAGE =
     "  --hwtrace FILE   write the hardware trace\n"
     "  --wav FILE       record the sound as a 16-bit stereo WAV\n"
     "  --console C      the console the cartridge is in: gbc (default) or gba\n"
+    "  --revision R     the colour console's CPU revision: 0 (the first), or A to E\n"
+    "                   (the default; they start alike)\n"
     "  --extra-items G  run the extra item engine of G (seasons or ages), taking\n"
     "                   a 1 MiB image for that game, with no controller attached\n"
     "  --bmp-tiles FILE    write the tiles of VRAM bank 0 (BG palette 0) as a BMP\n"
@@ -173,6 +176,11 @@ int parse_options(int argc, char** argv, Options* o) {
             if (v && !std::strcmp(v, "gbc")) o->console = GB_CONSOLE_COLOUR;
             else if (v && !std::strcmp(v, "gba")) o->console = GB_CONSOLE_ADVANCE;
             else return usage_error("needs gbc or gba: ", arg);
+        } else if (!std::strcmp(arg, "--revision")) {
+            const char* v = value();
+            if (v && !std::strcmp(v, "0")) o->revision = GB_REVISION_FIRST;
+            else if (v && v[0] >= 'A' && v[0] <= 'E' && !v[1]) o->revision = GB_REVISION_LATER;
+            else return usage_error("needs 0 or one of A to E: ", arg);
         } else if (const char** bmp = bmp_option(o, arg)) {
             if (!(*bmp = value())) return usage_error("needs a file name: ", arg);
         } else if (!std::strcmp(arg, "--until-verdict")) {
@@ -330,6 +338,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ctx->console = o.console;
+    ctx->revision = o.revision;
     gb_context_reset(ctx, true);
     GBPlatformCallbacks callbacks{};
     callbacks.serial_transfer = serial_byte;

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 TEST(Context, PowerOnStateIsTheColourConsoleAfterBoot) {
     TestMachine m(make_rom());
@@ -290,6 +291,31 @@ TEST(Context, PowerCycleRestartsTheProgramAndKeepsBatteryRamAndClock) {
     EXPECT_EQ(m->cart_type, 0x10);
     gb_run_frame(m.ctx);
     EXPECT_EQ(m->wram[0x100], 0x07);
+}
+
+// The first CPU revision's start-up code hands a monochrome cartridge over
+// with the divider 524 cycles further on; a colour cartridge's path, and
+// every other revision, start alike. The revision outlives a power cycle.
+TEST(Context, TheFirstRevisionStartsAMonochromeCartridgeAtAnotherDividerPhase) {
+    struct Case {
+        uint8_t revision, header_0x143;
+        uint16_t div;
+    };
+    const Case cases[] = {{GB_REVISION_LATER, 0x00, 0x2674}, {GB_REVISION_FIRST, 0x00, 0x2880},
+                          {GB_REVISION_LATER, 0x80, 0x0008}, {GB_REVISION_FIRST, 0x80, 0x0008}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rom = make_rom();
+        rom[0x143] = c.header_0x143;
+        GBContext* ctx = gb_context_create(nullptr);
+        ASSERT_NE(ctx, nullptr);
+        ctx->revision = c.revision;
+        ASSERT_TRUE(gb_context_load_rom(ctx, rom.data(), rom.size()));
+        EXPECT_EQ(ctx->div_counter, c.div) << "revision " << int(c.revision) << ", 0x143 = " << int(c.header_0x143);
+        ctx->div_counter = 0;
+        ASSERT_TRUE(gb_context_power_cycle(ctx));
+        EXPECT_EQ(ctx->div_counter, c.div) << "after a power cycle";
+        gb_context_destroy(ctx);
+    }
 }
 
 TEST(Context, PowerCycleWithoutARomChangesNothing) {

@@ -182,16 +182,20 @@ TEST(MemoryMap, WorkRamBanksEchoAndHighRam) {
     EXPECT_EQ(gb_read8(m.ctx, 0xFEA0), 0xFF);
 }
 
-TEST(MemoryMap, OamIsHiddenDuringScanAndDrawingButWritesLand) {
+// The picture unit holds OAM through the OAM scan and the drawing period,
+// video memory through the drawing period: reads give 0xFF, writes are lost.
+TEST(MemoryMap, OamAndVideoMemoryAreLockedWhileThePictureUnitUsesThem) {
     TestMachine m(make_rom());
     for (uint8_t mode : {0, 1, 2, 3}) {
-        m->io[IO_STAT] = mode;
+        m->oam[0x10] = m->vram[0x10] = 0x42;
+        m->ppu->mode = mode;
+        m->ppu->dots = 0;
         gb_write8(m.ctx, 0xFE10, uint8_t(0x50 + mode));
-        m->io[IO_STAT] = 0;
-        uint8_t stored = gb_read8(m.ctx, 0xFE10);
-        m->io[IO_STAT] = mode;
-        EXPECT_EQ(stored, 0x50 + mode);
-        EXPECT_EQ(gb_read8(m.ctx, 0xFE10), mode >= 2 ? 0xFF : 0x50 + mode);
+        gb_write8(m.ctx, 0x8010, uint8_t(0x50 + mode));
+        EXPECT_EQ(m->oam[0x10], mode >= 2 ? 0x42 : 0x50 + mode) << "mode " << int(mode);
+        EXPECT_EQ(m->vram[0x10], mode == 3 ? 0x42 : 0x50 + mode) << "mode " << int(mode);
+        EXPECT_EQ(gb_read8(m.ctx, 0xFE10), mode >= 2 ? 0xFF : 0x50 + mode) << "mode " << int(mode);
+        EXPECT_EQ(gb_read8(m.ctx, 0x8010), mode == 3 ? 0xFF : 0x50 + mode) << "mode " << int(mode);
     }
 }
 
@@ -384,9 +388,9 @@ TEST(MemoryMap, PeekReadsMemoryLikeTheCpuAndChangesNothing) {
     EXPECT_EQ(machine_image(m.ctx), before) << "a peek of all 64 KiB changed the machine";
 
     // Memory reads the same through the CPU's path (the I/O page aside; the
-    // item hook is idle outside its code), with OAM open to the CPU as it is
-    // outside the picture unit's OAM scan and drawing.
-    m->io[IO_STAT] &= 0xFC;
+    // item hook is idle outside its code), with video memory and OAM open to
+    // the CPU as they are with the LCD off.
+    gb_write8(m.ctx, 0xFF40, 0x11);
     int differing = 0;
     for (uint32_t a = 0; a < 0x10000; ++a) {
         if (a >= 0xFF00 && a < 0xFF80) continue;
