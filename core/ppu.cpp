@@ -149,12 +149,11 @@ void ppu_reset(GBPPU* ppu) {
     ppu->window_line = 0;
     ppu->window_triggered = 0;
     std::memset(ppu->index_buffer, 0, sizeof ppu->index_buffer);
-    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
     fill_light(ppu);
     ppu->frame_ready = 0;
     ppu->line_window_x = 0xFF;
     ppu->first_line = 0;
-    ppu->pad2 = 0;
 }
 
 // Called with at most 4 dots after every instruction: every mode lasts at
@@ -323,7 +322,7 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
             ppu->mode = 0;
             ppu->dots = 0;
             ppu->mode3_extra = 0;
-            ppu->line_fetched = ppu->line_drawn = 0;
+            ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
             ctx->io[IO_LY] = 0;
             ppu->frame_ready = 0;
         }

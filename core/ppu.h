@@ -55,7 +55,9 @@ struct GBPPU {
     // Set from the LCD's switch-on to the end of the first line's OAM scan
     // period, in which the mode bits read 0 and no OAM scan interrupt comes.
     uint8_t first_line;
-    uint8_t pad2;
+    // Of the tile at line_fetched on a line drawn in pieces, how many of
+    // the fetcher's reads are done: 1 the map entry, 2 the low plane too.
+    uint8_t line_reads;
 };
 
 static_assert(sizeof(GBPPU) == 115368, "GBPPU is stored raw in save states");

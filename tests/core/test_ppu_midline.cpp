@@ -17,8 +17,8 @@ constexpr uint32_t OAM_SCAN = 80;
 // Pixel x leaves the pipeline this many dots into the drawing period, as a
 // CPU write in its own M-cycle sees it (no fine scroll, no stalls).
 constexpr uint32_t FIRST_PIXEL = 10;
-// A tile is fetched this many dots before its first pixel leaves.
-constexpr uint32_t FETCH_LEAD = 8;
+// A tile's map entry is read this many dots before its first pixel leaves.
+constexpr uint32_t FETCH_LEAD = 9;
 
 class PpuMidLine : public ::testing::Test {
 protected:
@@ -117,6 +117,35 @@ TEST_F(PpuMidLine, ScrollWriteReachesTheTilesFetchedAfterIt) {
         gb_write8(ctx, 0xFF43, 8);
         run_to(line + 1, 0);
         EXPECT_EQ(shades(line), columns(0, c.first_new, 0) + columns(c.first_new, 160, 1))
+            << "write at drawing dot " << c.mode3_dot;
+    }
+}
+
+// The fetcher reads a tile's map entry, then its low plane, then its high
+// plane, each with LCDC's tile data select bit of its own moment: a write
+// between the plane reads gives one tile made of both areas' planes.
+TEST_F(PpuMidLine, TileDataSelectWriteBetweenPlaneReadsMixesTheTile) {
+    constexpr uint32_t READS_LOW = 7, READS_HIGH = 5;
+    // Tile 1 at 0x8000 is colour 1 (low plane only); at 0x9000 colour 2.
+    for (int i = 0; i < 0x400; ++i) ctx->vram[0x1800 + i] = 1;
+    for (int row = 0; row < 8; ++row) ctx->vram[0x1000 + 16 + row * 2 + 1] = 0xFF;
+    struct Case { uint32_t mode3_dot; const char* tile_at_40; };
+    const uint32_t tile = FIRST_PIXEL + 40;
+    const Case cases[] = {
+        {tile - FETCH_LEAD, "22222222"},      // before its map entry is read: all new
+        {tile - READS_LOW, "22222222"},       // as its low plane is read: still all new
+        {tile - READS_LOW + 1, "33333333"},   // low plane old, high plane new
+        {tile - READS_HIGH, "33333333"},
+        {tile - READS_HIGH + 1, "11111111"},  // both planes old
+    };
+    for (const Case& c : cases) {
+        ppu->lcdc = 0x93;
+        const int line = ppu->ly + 2;
+        run_to(line, OAM_SCAN + c.mode3_dot);
+        gb_write8(ctx, 0xFF40, 0x83);
+        run_to(line + 1, 0);
+        // The tiles before are fetched, those after are not yet.
+        EXPECT_EQ(shades(line), std::string(40, '1') + c.tile_at_40 + std::string(112, '2'))
             << "write at drawing dot " << c.mode3_dot;
     }
 }
