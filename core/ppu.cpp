@@ -337,8 +337,9 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
             test_stat_line(ppu, ctx);
             return;
         }
-        // Objects already in the pipeline still show for one more dot.
-        if (drawing(ppu) && ((ppu->lcdc ^ value) & 0x02)) ppu_catch_up_ahead(ctx, 1);
+        // The pixel leaving next is still mixed with the old object and
+        // background enable bits.
+        if (drawing(ppu) && ((ppu->lcdc ^ value) & 0x03)) ppu_catch_up_ahead(ctx, 1);
         ppu->lcdc = value;
         redraw_extra(ppu, ctx);
         return;

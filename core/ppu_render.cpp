@@ -391,7 +391,10 @@ int window_start(const GBPPU* ppu) {
 // `stall` may be null when only the total is wanted.
 // `fetched_after`, when given, gets for each selected object the dots from
 // when its pixel would leave unstalled to the end of its fetch.
-int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t* fetched_after = nullptr) {
+// `left_of_screen`, when given, gets the dots spent on objects left of
+// the screen (X < 8).
+int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t* fetched_after = nullptr,
+                int* left_of_screen = nullptr) {
     if (stall) std::memset(stall, 0, WIDTH + 1);
     const int ws = window_start(ppu);
     int total = ppu->line_fine;
@@ -418,6 +421,7 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t*
         seen = true;
         if (stall) stall[at] = uint8_t(stall[at] + cost);
         if (fetched_after && stall) fetched_after[k] = stall[at];
+        if (left_of_screen && left < 0) *left_of_screen += cost;
         total += cost;
     }
     return total;
@@ -664,7 +668,8 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     if (ppu->ly >= HEIGHT || ctx->vram == nullptr || ctx->oam == nullptr) return;
     if (ppu->line_fetched > WIDTH || ppu->line_drawn > ppu->line_fetched) ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
     uint8_t stall[WIDTH + 1], object_fetch[MAX_OBJECTS_PER_LINE] = {};
-    line_stalls(ppu, ctx, stall, object_fetch);
+    int hidden_objects = 0;
+    line_stalls(ppu, ctx, stall, object_fetch, &hidden_objects);
     int unstalled[WIDTH];  // the dot pixel x would leave without its own stall
     const int ws = window_start(ppu);
     int out = FIRST_PIXEL_DOT + ppu->line_fine;  // the dot pixel x leaves
@@ -680,7 +685,7 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     for (int x = 0; x < WIDTH; ++x) {
         const bool tile_start = (ws != NO_WINDOW && x >= ws) ? ((x - ws) & 7) == 0 : ((x + ppu->line_fine) & 7) == 0;
         if (x == 0 || tile_start) {
-            int first_column = out - (x == 0 ? ppu->line_fine : 0);
+            int first_column = x == 0 ? out + hidden_objects - ppu->line_fine : out;
             if (x == ws) reads_due = first_column = out + WINDOW_START_DOTS;
             if (!fetch_found && x >= fetched && reads_due - FETCH_HIGH_LEAD >= dot) {
                 fetched = x;
