@@ -344,6 +344,11 @@ void draw_objects(Line& line, const uint8_t* oam) {
 // interrupt timing programs measure it. (Measured with mid-line palette and
 // SCX writes against the colour console's pictures.)
 constexpr int FIRST_PIXEL_DOT = 10;
+// Line 0 reads its tiles and sends out its pixels this many dots later into
+// the line than the other lines do. (Its OAM scan interrupt comes 8 dots
+// later than theirs; the mid-line picture programs, whose handlers wait 4
+// cycles less on line 0 to meet the same pixel, measure the pixels 4.)
+constexpr int LINE_0_PIXEL_DELAY = 4;
 // The fetcher reads a tile's map entry, low plane and high plane this many
 // dots before the tile would start to leave (see draw_line_to), working one
 // tile ahead of the pixels going out. (Measured against the colour
@@ -666,6 +671,7 @@ void reopen_line(GBPPU* ppu, GBContext* ctx) {
 // fetch are kept, all with the registers as they are.
 void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     if (ppu->ly >= HEIGHT || ctx->vram == nullptr || ctx->oam == nullptr) return;
+    if (ppu->ly == 0) dot -= LINE_0_PIXEL_DELAY;
     if (ppu->line_fetched > WIDTH || ppu->line_drawn > ppu->line_fetched) ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
     uint8_t stall[WIDTH + 1], object_fetch[MAX_OBJECTS_PER_LINE] = {};
     int hidden_objects = 0;

@@ -102,6 +102,21 @@ TEST_F(PpuMidLine, PaletteWriteReachesThePixelsLeavingAfterIt) {
     }
 }
 
+// Line 0 sends out its pixels 4 dots later into the line than the others.
+TEST_F(PpuMidLine, LineZeroPixelsLeaveLater) {
+    constexpr int LINE_0_DELAY = 4;
+    for (int line : {0, 1}) {
+        ppu->bgp = 0xE4;
+        run_to(line, OAM_SCAN + FIRST_PIXEL + 40);
+        gb_write8(ctx, 0xFF47, 0x1B);  // colour n -> shade 3 - n
+        run_to(line + 1, 0);
+        std::string inverted = columns(0, 160, 0);
+        for (char& shade : inverted) shade = char('0' + 3 - (shade - '0'));
+        const int first_new = line == 0 ? 40 - LINE_0_DELAY : 40;
+        EXPECT_EQ(shades(line), columns(0, first_new, 0) + inverted.substr(size_t(first_new))) << "line " << line;
+    }
+}
+
 TEST_F(PpuMidLine, ScrollWriteReachesTheTilesFetchedAfterIt) {
     struct Case { uint32_t mode3_dot; int first_new; };
     const Case cases[] = {
