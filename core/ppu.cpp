@@ -349,7 +349,11 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
         if (ppu->lcdc & LCDC_ON) test_stat_line(ppu, ctx);
         return;
     case 0xFF42: ppu->scy = value; return;
-    case 0xFF43: ppu->scx = value; redraw_extra(ppu, ctx); return;
+    case 0xFF43:
+        ppu->scx = value;
+        if (drawing(ppu)) ppu_scroll_written(ppu);
+        redraw_extra(ppu, ctx);
+        return;
     case 0xFF45:
         ppu->lyc = value;
         if (ppu->lcdc & LCDC_ON) {

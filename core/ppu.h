@@ -150,6 +150,10 @@ void ppu_catch_up(GBContext* ctx);
 // The same, drawing `ahead` dots further: for a write whose effect reaches
 // the pixels later than a palette write's does.
 void ppu_catch_up_ahead(GBContext* ctx, int ahead);
+// SCX was written in a drawing period. With the window at the left edge
+// (WX < 7) the fine scroll is taken as the window starts, so a write before
+// the first pixel leaves still sets it (measured with WX = 0).
+void ppu_scroll_written(GBPPU* ppu);
 
 // The OAM scan is over and drawing begins: the objects of the line are
 // chosen and the drawing period's length is known.

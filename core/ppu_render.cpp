@@ -404,8 +404,10 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t*
     const int ws = window_start(ppu);
     int total = ppu->line_fine;
     if (ws != NO_WINDOW) {
-        if (stall) stall[ws] = uint8_t(stall[ws] + WINDOW_START_DOTS);
-        total += WINDOW_START_DOTS;
+        // A window at the left edge starts a dot later after a fine scroll.
+        const int start = WINDOW_START_DOTS + (ppu->wx < 7 && ppu->line_fine ? 1 : 0);
+        if (stall) stall[ws] = uint8_t(stall[ws] + start);
+        total += start;
     }
     if (!(ppu->lcdc & LCDC_OBJ) || ctx->oam == nullptr) return total;
     const LineObjects& scan = line_objects(ppu, ctx->oam);
@@ -747,6 +749,10 @@ void ppu_catch_up_ahead(GBContext* ctx, int ahead) {
         const int extra = ppu->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? ppu->mode3_extra : 0;
         draw_line_to(ppu, ctx, 172 + extra + int(ppu->dots) + ahead);
     }
+}
+
+void ppu_scroll_written(GBPPU* ppu) {
+    if (ppu->line_drawn == 0 && window_shows(ppu) && ppu->wx < 7) ppu->line_fine = ppu->scx & 7;
 }
 
 void ppu_finish_line(GBPPU* ppu, GBContext* ctx) {

@@ -196,6 +196,29 @@ TEST_F(PpuMidLine, DrawingLastsLongerForFineScrollWindowAndObjects) {
     }
 }
 
+// With the window at the left edge (WX < 7) the fine scroll is taken as the
+// window starts: an SCX write in the first dots of drawing still sets it,
+// and the window's start costs a dot more after a fine scroll. At WX = 7
+// the fine scroll was taken as drawing began.
+TEST_F(PpuMidLine, WindowAtTheLeftEdgeTakesTheFineScrollLate) {
+    struct Case { uint8_t wx; uint32_t extra; };
+    const Case cases[] = {{0, 3 + 6 + 1}, {7, 6}};
+    for (const Case& c : cases) {
+        ppu->scx = 0;
+        ppu->lcdc = 0xB3;
+        ppu->wx = c.wx;
+        ppu->wy = 0;
+        const int line = ppu->ly + 2;
+        run_to(line, OAM_SCAN + 8);
+        gb_write8(ctx, 0xFF43, 3);
+        const uint32_t hblank = OAM_SCAN + 172 + c.extra;
+        run_to(line, hblank - 1);
+        EXPECT_EQ(ppu->mode, 3u) << "WX " << int(c.wx);
+        advance(1);
+        EXPECT_EQ(ppu->mode, 0u) << "WX " << int(c.wx);
+    }
+}
+
 // A line drawn in pieces is the line drawn whole when the writes change
 // nothing: background, window, objects and both console modes.
 TEST_F(PpuMidLine, LineDrawnInPiecesEqualsTheLineDrawnWhole) {
