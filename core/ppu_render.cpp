@@ -364,6 +364,10 @@ constexpr int OFFSCREEN_OBJECT_DOTS = 11;  // an object at X = 0
 // ends, each with the object height of that moment.
 constexpr int OBJECT_LOW_LEAD = 5;
 constexpr int OBJECT_HIGH_LEAD = 3;
+// An object left of the screen (X < 8) is fetched while the first tile is
+// still going out, its planes read this many dots sooner than those of an
+// object at pixel 0.
+constexpr int LEFT_OBJECT_EARLY = 3;
 constexpr uint8_t NO_WINDOW = 0xFF;
 
 // Whether the current line is being drawn in pieces: tiles of it fetched,
@@ -722,7 +726,7 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     for (int k = 0; k < t.object_count; ++k) {
         const int left = ctx->oam[t.selected[k] * 4 + 1] - 8;
         if (left >= WIDTH) continue;
-        const int fetch_end = unstalled[left < 0 ? 0 : left] + object_fetch[k];
+        const int fetch_end = (left < 0 ? unstalled[0] - LEFT_OBJECT_EARLY : unstalled[left]) + object_fetch[k];
         const int planes = (fetch_end - OBJECT_LOW_LEAD < dot) + (fetch_end - OBJECT_HIGH_LEAD < dot);
         if (planes) fetch_object(ppu, ctx, k, planes);
     }
