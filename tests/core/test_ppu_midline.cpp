@@ -60,6 +60,15 @@ protected:
                                                    : ppu->dots;
         return ppu->ly * LINE + line_dot;
     }
+    // The shades of a line two lines on, written to at `mode3_dot` of its
+    // drawing period.
+    std::string line_written_at(uint32_t mode3_dot, uint16_t addr, uint8_t value) {
+        const int line = ppu->ly + 2;
+        run_to(line, OAM_SCAN + mode3_dot);
+        gb_write8(ctx, addr, value);
+        run_to(line + 1, 0);
+        return shades(line);
+    }
     std::string shades(int line) {
         std::string out;
         for (int x = 0; x < 160; ++x) out += char('0' + ppu->index_buffer[line * 160 + x]);
@@ -127,11 +136,7 @@ TEST_F(PpuMidLine, ScrollWriteReachesTheTilesFetchedAfterIt) {
     };
     for (const Case& c : cases) {
         ppu->scx = 0;
-        const int line = ppu->ly + 2;
-        run_to(line, OAM_SCAN + c.mode3_dot);
-        gb_write8(ctx, 0xFF43, 8);
-        run_to(line + 1, 0);
-        EXPECT_EQ(shades(line), columns(0, c.first_new, 0) + columns(c.first_new, 160, 1))
+        EXPECT_EQ(line_written_at(c.mode3_dot, 0xFF43, 8), columns(0, c.first_new, 0) + columns(c.first_new, 160, 1))
             << "write at drawing dot " << c.mode3_dot;
     }
 }
@@ -155,12 +160,8 @@ TEST_F(PpuMidLine, TileDataSelectWriteBetweenPlaneReadsMixesTheTile) {
     };
     for (const Case& c : cases) {
         ppu->lcdc = 0x93;
-        const int line = ppu->ly + 2;
-        run_to(line, OAM_SCAN + c.mode3_dot);
-        gb_write8(ctx, 0xFF40, 0x83);
-        run_to(line + 1, 0);
         // The tiles before are fetched, those after are not yet.
-        EXPECT_EQ(shades(line), std::string(40, '1') + c.tile_at_40 + std::string(112, '2'))
+        EXPECT_EQ(line_written_at(c.mode3_dot, 0xFF40, 0x83), std::string(40, '1') + c.tile_at_40 + std::string(112, '2'))
             << "write at drawing dot " << c.mode3_dot;
     }
 }
