@@ -340,6 +340,7 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
         // The pixel leaving next is still mixed with the old object and
         // background enable bits.
         if (drawing(ppu) && ((ppu->lcdc ^ value) & 0x03)) ppu_catch_up_ahead(ctx, 1);
+        if (drawing(ppu) && ((ppu->lcdc ^ value) & 0x10)) ppu_tile_select_write(ctx, value);
         ppu->lcdc = value;
         redraw_extra(ppu, ctx);
         return;

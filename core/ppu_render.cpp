@@ -461,6 +461,15 @@ struct TimedLine {
     uint8_t partial_tile;
     uint8_t partial_attr;
     uint8_t partial_lo;
+    // The last tile fetched whole: its first pixel (-1: none), what was read
+    // and when its reads were due; and when those of the tile under fetch are.
+    int last_x;
+    bool last_window;
+    uint8_t last_tile, last_attr, last_lo;
+    int last_reads_due;
+    int partial_reads_due;
+    int last_object_high;   // the high plane of the last object row fetched, or -1
+    uint8_t high_unsigned_off;  // the last high plane read with LCDC.4 clear
 };
 TimedLine g_timed;
 
@@ -481,6 +490,8 @@ void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     std::memset(t.obj_rank, 0xFF, sizeof t.obj_rank);
     t.partial_x = -1;
     t.partial_steps = 0;
+    t.last_x = -1;
+    t.last_object_high = -1;
 }
 
 // Whether pixel x comes from the window: the window starts when the pixels
@@ -496,6 +507,13 @@ int tile_first_pixel(const GBPPU* ppu, int x, bool in_window) {
     if (in_window) return x - ((x - ppu->line_window_x) & 7);
     const int first = x - ((x + ppu->line_fine) & 7);
     return first < 0 ? 0 : first;
+}
+
+// Pixel x's colour number from its tile's planes.
+uint8_t tile_pixel(const GBPPU* ppu, int x, bool in_window, uint8_t attr, uint8_t lo, uint8_t hi) {
+    const int offset = in_window ? (x - ppu->line_window_x) & 7 : (x + ppu->line_fine) & 7;
+    const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(offset) : 7u - unsigned(offset);
+    return uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
 }
 
 // The background fetcher reads a tile in three steps, each with the
@@ -566,12 +584,16 @@ void fetch_pixels(GBPPU* ppu, const GBContext* ctx, int x0, int x1) {
             attr = t.partial_attr;
             lo = t.partial_lo;
             hi = read_plane(ppu, vram, t.partial_tile, attr, in_window, 1);
+            t.last_x = first;
+            t.last_window = in_window;
+            t.last_tile = t.partial_tile;
+            t.last_attr = attr;
+            t.last_lo = lo;
+            if (!(ppu->lcdc & LCDC_UNSIGNED_TILES)) t.high_unsigned_off = hi;
             t.partial_x = -1;
             ppu->line_reads = 0;
         }
-        const int offset = in_window ? (x - ppu->line_window_x) & 7 : (x + ppu->line_fine) & 7;
-        const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(offset) : 7u - unsigned(offset);
-        t.bg_colour[x] = uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
+        t.bg_colour[x] = tile_pixel(ppu, x, in_window, attr, lo, hi);
         t.bg_attr[x] = attr;
     }
 }
@@ -599,6 +621,7 @@ void fetch_object(const GBPPU* ppu, const GBContext* ctx, int k, int planes = 2)
     if (t.object_reads[k] >= 2 || planes < 2) return;
     t.object_reads[k] = 2;
     const uint8_t data[2] = {t.object_low[k], read(1)};
+    t.last_object_high = data[1];
     for (int p = 0; p < 8; ++p) {
         const int x = left + p;
         if (x < 0 || x >= WIDTH) continue;
@@ -687,6 +710,7 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     int out = FIRST_PIXEL_DOT + ppu->line_fine;  // the dot pixel x leaves
     int drawn = ppu->line_drawn, fetched = ppu->line_fetched;
     int steps = 0;  // reads done of the tile at `fetched`
+    int fetched_reads = 0, before_reads = 0;  // when its reads and the tile before's are due
     bool fetch_found = false;
     // The fetcher reads a tile while the one before it leaves: from when
     // that one's first column would leave, whatever objects then stall the
@@ -701,9 +725,11 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
             if (x == ws) reads_due = first_column = out + WINDOW_START_DOTS;
             if (!fetch_found && x >= fetched && reads_due - FETCH_HIGH_LEAD >= dot) {
                 fetched = x;
+                fetched_reads = reads_due;
                 steps = (reads_due - FETCH_LEAD < dot) + (reads_due - FETCH_LOW_LEAD < dot);
                 fetch_found = true;
             }
+            if (!fetch_found) before_reads = reads_due;
             reads_due = first_column + 8;
         }
         unstalled[x] = out;
@@ -721,6 +747,8 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     if (fetched > ppu->line_fetched) fetch_pixels(ppu, ctx, ppu->line_fetched, fetched);
     ppu->line_fetched = uint8_t(fetched);
     if (steps > 0 && fetched < WIDTH) fetch_tile_steps(ppu, ctx, fetched, window_at(ppu, fetched), steps);
+    g_timed.partial_reads_due = fetched_reads;
+    g_timed.last_reads_due = before_reads;
     // Each object's row is read near the end of its fetch.
     const TimedLine& t = g_timed;
     for (int k = 0; k < t.object_count; ++k) {
@@ -757,6 +785,27 @@ void ppu_catch_up_ahead(GBContext* ctx, int ahead) {
 
 void ppu_scroll_written(GBPPU* ppu) {
     if (ppu->line_drawn == 0 && window_shows(ppu) && ppu->wx < 7) ppu->line_fine = ppu->scx & 7;
+}
+
+void ppu_tile_select_write(GBContext* ctx, uint8_t value) {
+    GBPPU* ppu = ctx->ppu;
+    TimedLine& t = g_timed;
+    if (ppu->mode != 3 || !line_open(ppu) || t.owner != ppu || t.ly != ppu->ly) return;
+    // The plane read in the dot just before the write, with the write.
+    const int read_dot = int(ppu->dots) - (ppu->ly == 0 ? LINE_0_PIXEL_DELAY : 0) - 1;
+    auto plane = [&](uint8_t tile) -> uint8_t {
+        if (!(value & LCDC_UNSIGNED_TILES)) return tile;
+        return uint8_t(t.last_object_high >= 0 ? t.last_object_high : t.high_unsigned_off);
+    };
+    if (ppu->line_reads == 2 && t.partial_reads_due - FETCH_LOW_LEAD == read_dot) {
+        t.partial_lo = plane(t.partial_tile);
+    } else if (t.last_x >= 0 && t.last_reads_due - FETCH_HIGH_LEAD == read_dot) {
+        const uint8_t hi = plane(t.last_tile);
+        for (int x = t.last_x; x < t.last_x + 8 && x < ppu->line_fetched; ++x) {
+            if (x < ppu->line_drawn || tile_first_pixel(ppu, x, t.last_window) != t.last_x) continue;
+            t.bg_colour[x] = tile_pixel(ppu, x, t.last_window, t.last_attr, t.last_lo, hi);
+        }
+    }
 }
 
 void ppu_finish_line(GBPPU* ppu, GBContext* ctx) {

@@ -143,7 +143,8 @@ TEST_F(PpuMidLine, ScrollWriteReachesTheTilesFetchedAfterIt) {
 
 // The fetcher reads a tile's map entry, then its low plane, then its high
 // plane, each with LCDC's tile data select bit of its own moment: a write
-// between the plane reads gives one tile made of both areas' planes.
+// between the plane reads gives one tile made of both areas' planes. A
+// plane read in the very dot the bit is cleared reads the tile's number.
 TEST_F(PpuMidLine, TileDataSelectWriteBetweenPlaneReadsMixesTheTile) {
     constexpr uint32_t READS_LOW = 7, READS_HIGH = 5;
     // Tile 1 at 0x8000 is colour 1 (low plane only); at 0x9000 colour 2.
@@ -153,10 +154,12 @@ TEST_F(PpuMidLine, TileDataSelectWriteBetweenPlaneReadsMixesTheTile) {
     const uint32_t tile = FIRST_PIXEL + 40;
     const Case cases[] = {
         {tile - FETCH_LEAD, "22222222"},      // before its map entry is read: all new
-        {tile - READS_LOW, "22222222"},       // as its low plane is read: still all new
-        {tile - READS_LOW + 1, "33333333"},   // low plane old, high plane new
+        {tile - READS_LOW, "22222222"},       // before its low plane is read: still all new
+        {tile - READS_LOW + 1, "22222223"},   // the low plane read with the write: tile number 1
+        {tile - READS_LOW + 2, "33333333"},   // low plane old, high plane new
         {tile - READS_HIGH, "33333333"},
-        {tile - READS_HIGH + 1, "11111111"},  // both planes old
+        {tile - READS_HIGH + 1, "11111113"},  // the high plane read with the write
+        {tile - READS_HIGH + 2, "11111111"},  // both planes old
     };
     for (const Case& c : cases) {
         ppu->lcdc = 0x93;
