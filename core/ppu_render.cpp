@@ -716,13 +716,14 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     // that one's first column would leave, whatever objects then stall the
     // pixels (their fetch waits for the tile's reads). The first tile is
     // read before the fine scroll's pixels are dropped, the window's first
-    // as the window starts.
+    // as the window starts (at the left edge, after the objects left of the
+    // screen are fetched).
     int reads_due = FIRST_PIXEL_DOT;
     for (int x = 0; x < WIDTH; ++x) {
         const bool tile_start = (ws != NO_WINDOW && x >= ws) ? ((x - ws) & 7) == 0 : ((x + ppu->line_fine) & 7) == 0;
         if (x == 0 || tile_start) {
             int first_column = x == 0 ? out + hidden_objects - ppu->line_fine : out;
-            if (x == ws) reads_due = first_column = out + WINDOW_START_DOTS;
+            if (x == ws) reads_due = first_column = out + WINDOW_START_DOTS + (x == 0 ? hidden_objects : 0);
             if (!fetch_found && x >= fetched && reads_due - FETCH_HIGH_LEAD >= dot) {
                 fetched = x;
                 fetched_reads = reads_due;
