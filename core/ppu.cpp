@@ -150,12 +150,11 @@ void ppu_reset(GBPPU* ppu) {
     ppu->window_line = 0;
     ppu->window_triggered = 0;
     std::memset(ppu->index_buffer, 0, sizeof ppu->index_buffer);
-    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
     fill_light(ppu);
     ppu->frame_ready = 0;
     ppu->line_window_x = 0xFF;
     ppu->first_line = 0;
-    ppu->pad2 = 0;
 }
 
 // Called with at most 4 dots after every instruction: every mode lasts at
@@ -345,7 +344,7 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
             ppu->mode = 0;
             ppu->dots = 0;
             ppu->mode3_extra = 0;
-            ppu->line_fetched = ppu->line_drawn = 0;
+            ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
             ctx->io[IO_LY] = 0;
             ppu->frame_ready = 0;
         }
@@ -360,8 +359,10 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
             test_stat_line(ppu, ctx);
             return;
         }
-        // Objects already in the pipeline still show for one more dot.
-        if (drawing(ppu) && ((ppu->lcdc ^ value) & 0x02)) ppu_catch_up_ahead(ctx, 1);
+        // The pixel leaving next is still mixed with the old object and
+        // background enable bits.
+        if (drawing(ppu) && ((ppu->lcdc ^ value) & 0x03)) ppu_catch_up_ahead(ctx, 1);
+        if (drawing(ppu) && ((ppu->lcdc ^ value) & 0x10)) ppu_tile_select_write(ctx, value);
         ppu->lcdc = value;
         redraw_extra(ppu, ctx);
         return;
@@ -371,7 +372,11 @@ void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value
         if (ppu->lcdc & LCDC_ON) test_stat_line(ppu, ctx);
         return;
     case 0xFF42: ppu->scy = value; return;
-    case 0xFF43: ppu->scx = value; redraw_extra(ppu, ctx); return;
+    case 0xFF43:
+        ppu->scx = value;
+        if (drawing(ppu)) ppu_scroll_written(ppu);
+        redraw_extra(ppu, ctx);
+        return;
     case 0xFF45:
         ppu->lyc = value;
         if (ppu->lcdc & LCDC_ON) {

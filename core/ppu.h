@@ -55,7 +55,9 @@ struct GBPPU {
     // Set from the LCD's switch-on to the end of the first line's OAM scan
     // period, in which the mode bits read 0 and no OAM scan interrupt comes.
     uint8_t first_line;
-    uint8_t pad2;
+    // Of the tile at line_fetched on a line drawn in pieces, how many of
+    // the fetcher's reads are done: 1 the map entry, 2 the low plane too.
+    uint8_t line_reads;
 };
 
 static_assert(sizeof(GBPPU) == 115368, "GBPPU is stored raw in save states");
@@ -167,6 +169,17 @@ void ppu_catch_up(GBContext* ctx);
 // The same, drawing `ahead` dots further: for a write whose effect reaches
 // the pixels later than a palette write's does.
 void ppu_catch_up_ahead(GBContext* ctx, int ahead);
+// LCDC is being written with its tile data select bit (4) changed, in a
+// drawing period, after the catch-up to the write. On the colour console a
+// tile plane read in the same dot as the change reads no tile data: when the
+// bit is cleared it reads the tile's number, when it is set the high plane
+// of the last object row fetched on the line, or failing one the last high
+// plane read with the bit clear.
+void ppu_tile_select_write(GBContext* ctx, uint8_t value);
+// SCX was written in a drawing period. With the window at the left edge
+// (WX < 7) the fine scroll is taken as the window starts, so a write before
+// the first pixel leaves still sets it (measured with WX = 0).
+void ppu_scroll_written(GBPPU* ppu);
 
 // The OAM scan is over and drawing begins: the objects of the line are
 // chosen and the drawing period's length is known.

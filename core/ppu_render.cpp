@@ -344,14 +344,35 @@ void draw_objects(Line& line, const uint8_t* oam) {
 // interrupt timing programs measure it. (Measured with mid-line palette and
 // SCX writes against the colour console's pictures.)
 constexpr int FIRST_PIXEL_DOT = 10;
-// A tile is fetched this many dots before its first pixel leaves: the
-// fetcher works one tile ahead of the pixels going out.
-constexpr int FETCH_LEAD = 8;
+// Line 0 reads its tiles and sends out its pixels this many dots later into
+// the line than the other lines do. (Its OAM scan interrupt comes 8 dots
+// later than theirs; the mid-line picture programs, whose handlers wait 4
+// cycles less on line 0 to meet the same pixel, measure the pixels 4.)
+constexpr int LINE_0_PIXEL_DELAY = 4;
+// The fetcher reads a tile's map entry, low plane and high plane this many
+// dots before the tile would start to leave (see draw_line_to), working one
+// tile ahead of the pixels going out. (Measured against the colour
+// console's pictures of map, SCX, SCY and tile data select writes.)
+constexpr int FETCH_LEAD = 9;
+constexpr int FETCH_LOW_LEAD = 7;
+constexpr int FETCH_HIGH_LEAD = 5;
 // Starting the window's fetch, and fetching an object's row.
 constexpr int WINDOW_START_DOTS = 6;
 constexpr int OBJECT_FETCH_DOTS = 6;
 constexpr int OFFSCREEN_OBJECT_DOTS = 11;  // an object at X = 0
+// An object's low and high planes are read this many dots before its fetch
+// ends, each with the object height of that moment.
+constexpr int OBJECT_LOW_LEAD = 5;
+constexpr int OBJECT_HIGH_LEAD = 3;
+// An object left of the screen (X < 8) is fetched while the first tile is
+// still going out, its planes read this many dots sooner than those of an
+// object at pixel 0.
+constexpr int LEFT_OBJECT_EARLY = 3;
 constexpr uint8_t NO_WINDOW = 0xFF;
+
+// Whether the current line is being drawn in pieces: tiles of it fetched,
+// or read in part, or pixels finished.
+bool line_open(const GBPPU* ppu) { return ppu->line_fetched || ppu->line_drawn || ppu->line_reads; }
 
 bool window_shows(const GBPPU* ppu) {
     return (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ppu->window_triggered && (ppu->cgb_mode || (ppu->lcdc & LCDC_BG));
@@ -362,7 +383,7 @@ bool window_shows(const GBPPU* ppu) {
 int window_start(const GBPPU* ppu) {
     // Only a line being drawn in pieces has a start on record (a state
     // saved before these fields existed holds 0 there).
-    if (ppu->line_window_x != NO_WINDOW && (ppu->line_fetched || ppu->line_drawn))
+    if (ppu->line_window_x != NO_WINDOW && line_open(ppu))
         return ppu->line_window_x < WIDTH ? ppu->line_window_x : NO_WINDOW;
     if (!window_shows(ppu)) return NO_WINDOW;
     const int start = ppu->wx < 7 ? 0 : ppu->wx - 7;
@@ -377,13 +398,20 @@ int window_start(const GBPPU* ppu) {
 // an object partly off the left edge waits less); the first object at X = 0
 // costs 11 dots, the others there 6.
 // `stall` may be null when only the total is wanted.
-int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall) {
+// `fetched_after`, when given, gets for each selected object the dots from
+// when its pixel would leave unstalled to the end of its fetch.
+// `left_of_screen`, when given, gets the dots spent on objects left of
+// the screen (X < 8).
+int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t* fetched_after = nullptr,
+                int* left_of_screen = nullptr) {
     if (stall) std::memset(stall, 0, WIDTH + 1);
     const int ws = window_start(ppu);
     int total = ppu->line_fine;
     if (ws != NO_WINDOW) {
-        if (stall) stall[ws] = uint8_t(stall[ws] + WINDOW_START_DOTS);
-        total += WINDOW_START_DOTS;
+        // A window at the left edge starts a dot later after a fine scroll.
+        const int start = WINDOW_START_DOTS + (ppu->wx < 7 && ppu->line_fine ? 1 : 0);
+        if (stall) stall[ws] = uint8_t(stall[ws] + start);
+        total += start;
     }
     if (!(ppu->lcdc & LCDC_OBJ) || ctx->oam == nullptr) return total;
     const LineObjects& scan = line_objects(ppu, ctx->oam);
@@ -403,6 +431,8 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall) {
         const int cost = OBJECT_FETCH_DOTS + (!seen && wait > 0 ? wait : 0);
         seen = true;
         if (stall) stall[at] = uint8_t(stall[at] + cost);
+        if (fetched_after && stall) fetched_after[k] = stall[at];
+        if (left_of_screen && left < 0) *left_of_screen += cost;
         total += cost;
     }
     return total;
@@ -415,89 +445,192 @@ struct TimedLine {
     int ly;
     int object_count;
     uint8_t selected[MAX_OBJECTS_PER_LINE];
-    bool object_fetched[MAX_OBJECTS_PER_LINE];
+    uint8_t object_reads[MAX_OBJECTS_PER_LINE];  // planes of its row read: 0-2
+    uint8_t object_low[MAX_OBJECTS_PER_LINE];
     uint8_t bg_colour[WIDTH];
     uint8_t bg_attr[WIDTH];
     uint8_t obj_colour[WIDTH];  // 0: no object pixel
     uint8_t obj_attr[WIDTH];
     uint8_t obj_rank[WIDTH];    // position of its object in `selected`
+    // The background or window tile whose fetch was under way at the last
+    // catch-up: its first pixel (-1: none), how many of its reads are done
+    // (1: the map entry, 2: the low plane too) and what they read.
+    int partial_x;
+    int partial_steps;
+    bool partial_window;
+    uint8_t partial_tile;
+    uint8_t partial_attr;
+    uint8_t partial_lo;
+    // The last tile fetched whole: its first pixel (-1: none), what was read
+    // and when its reads were due; and when those of the tile under fetch are.
+    int last_x;
+    bool last_window;
+    uint8_t last_tile, last_attr, last_lo;
+    int last_reads_due;
+    int partial_reads_due;
+    int last_object_high;   // the high plane of the last object row fetched, or -1
+    uint8_t high_unsigned_off;  // the last high plane read with LCDC.4 clear
 };
 TimedLine g_timed;
 
 void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     TimedLine& t = g_timed;
-    if (t.owner == ppu && t.ly == ppu->ly && (ppu->line_fetched || ppu->line_drawn)) return;
+    if (t.owner == ppu && t.ly == ppu->ly && line_open(ppu)) return;
     // A fresh line, or one restored in mid-drawing: what was fetched but
     // not yet shown is fetched again.
     ppu->line_fetched = ppu->line_drawn;
+    ppu->line_reads = 0;
     t.owner = ppu;
     t.ly = ppu->ly;
     const LineObjects& scan = line_objects(ppu, ctx->oam);
     t.object_count = scan.count;
     std::memcpy(t.selected, scan.selected, sizeof t.selected);
-    std::memset(t.object_fetched, 0, sizeof t.object_fetched);
+    std::memset(t.object_reads, 0, sizeof t.object_reads);
     std::memset(t.obj_colour, 0, sizeof t.obj_colour);
     std::memset(t.obj_rank, 0xFF, sizeof t.obj_rank);
+    t.partial_x = -1;
+    t.partial_steps = 0;
+    t.last_x = -1;
+    t.last_object_high = -1;
+}
+
+// Whether pixel x comes from the window: the window starts when the pixels
+// reach WX - 7 while it shows, and stays until LCDC.5 is cleared.
+bool window_at(GBPPU* ppu, int x) {
+    if (ppu->line_window_x == NO_WINDOW && window_shows(ppu) && x == (ppu->wx < 7 ? 0 : ppu->wx - 7))
+        ppu->line_window_x = uint8_t(x);
+    return ppu->line_window_x != NO_WINDOW && (ppu->lcdc & LCDC_WINDOW);
+}
+
+// The first pixel of the tile that pixel x belongs to, and x's place in it.
+int tile_first_pixel(const GBPPU* ppu, int x, bool in_window) {
+    if (in_window) return x - ((x - ppu->line_window_x) & 7);
+    const int first = x - ((x + ppu->line_fine) & 7);
+    return first < 0 ? 0 : first;
+}
+
+// Pixel x's colour number from its tile's planes.
+uint8_t tile_pixel(const GBPPU* ppu, int x, bool in_window, uint8_t attr, uint8_t lo, uint8_t hi) {
+    const int offset = in_window ? (x - ppu->line_window_x) & 7 : (x + ppu->line_fine) & 7;
+    const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(offset) : 7u - unsigned(offset);
+    return uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
+}
+
+// The background fetcher reads a tile in three steps, each with the
+// registers of its own moment: the map entry (the map select bits, SCX's
+// tile part, SCY or the window's line), then each plane of the tile's row
+// (the tile data select bit, SCY for the row in the tile).
+uint32_t map_entry_index(const GBPPU* ppu, int x, bool in_window) {
+    uint32_t map;
+    unsigned column, row;
+    if (in_window) {
+        map = (ppu->lcdc & LCDC_WINDOW_MAP) ? 0x1C00 : 0x1800;
+        column = unsigned(x - ppu->line_window_x);
+        row = ppu->window_line;
+    } else {
+        // The fetcher counts tiles from the line's start and adds SCX's
+        // tile part as it reads each; the fine part was dropped at the start.
+        map = (ppu->lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
+        column = (ppu->scx & 0xF8u) + (unsigned(x + ppu->line_fine) & ~7u);
+        row = (ppu->ly + ppu->scy) & 0xFF;
+    }
+    return map + ((row >> 3) & 31) * 32 + ((column >> 3) & 31);
+}
+
+uint8_t read_plane(const GBPPU* ppu, const uint8_t* vram, uint8_t tile, uint8_t attr, bool in_window, int plane) {
+    const uint32_t tile_offset =
+        (ppu->lcdc & LCDC_UNSIGNED_TILES) ? uint32_t(tile) * 16 : 0x0800 + uint32_t(tile ^ 0x80) * 16;
+    const unsigned row = in_window ? ppu->window_line : unsigned(ppu->ly + ppu->scy);
+    const unsigned tile_row = (attr & ATTR_VFLIP) ? 7 - (row & 7) : (row & 7);
+    return vram[((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row * 2 + unsigned(plane)];
+}
+
+// Carries the fetch of the tile starting at pixel x on to `steps` reads
+// done, with the registers as they are now.
+void fetch_tile_steps(GBPPU* ppu, const GBContext* ctx, int x, bool in_window, int steps) {
+    TimedLine& t = g_timed;
+    if (t.partial_x != x || t.partial_window != in_window) {
+        t.partial_x = x;
+        t.partial_window = in_window;
+        t.partial_steps = 0;
+    }
+    if (t.partial_steps < 1 && steps >= 1) {
+        const uint32_t index = map_entry_index(ppu, x, in_window);
+        t.partial_tile = ctx->vram[index];
+        t.partial_attr = ppu->cgb_mode ? ctx->vram[BANK1 + index] : 0;
+        t.partial_steps = 1;
+    }
+    if (t.partial_steps < 2 && steps >= 2) {
+        t.partial_lo = read_plane(ppu, ctx->vram, t.partial_tile, t.partial_attr, in_window, 0);
+        t.partial_steps = 2;
+    }
+    ppu->line_reads = uint8_t(t.partial_steps);
 }
 
 void fetch_pixels(GBPPU* ppu, const GBContext* ctx, int x0, int x1) {
     TimedLine& t = g_timed;
     const uint8_t* vram = ctx->vram;
-    const bool cgb = ppu->cgb_mode != 0;
+    uint8_t lo = 0, hi = 0, attr = 0;
+    int tile_x = -1;
+    bool tile_window = false;
     for (int x = x0; x < x1; ++x) {
-        if (ppu->line_window_x == NO_WINDOW && window_shows(ppu) && x == (ppu->wx < 7 ? 0 : ppu->wx - 7))
-            ppu->line_window_x = uint8_t(x);
-        const bool in_window = ppu->line_window_x != NO_WINDOW && (ppu->lcdc & LCDC_WINDOW);
-        uint32_t map;
-        unsigned column, row;
-        if (in_window) {
-            map = (ppu->lcdc & LCDC_WINDOW_MAP) ? 0x1C00 : 0x1800;
-            column = unsigned(x - ppu->line_window_x);
-            row = ppu->window_line;
-        } else {
-            // The fetcher counts tiles from the line's start and adds SCX's
-            // tile part as it reads each; the fine part was dropped at the start.
-            map = (ppu->lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
-            const unsigned from_start = unsigned(x + ppu->line_fine);
-            column = ((ppu->scx & 0xF8u) + (from_start & ~7u)) | (from_start & 7u);
-            row = (ppu->ly + ppu->scy) & 0xFF;
+        const bool in_window = window_at(ppu, x);
+        const int first = tile_first_pixel(ppu, x, in_window);
+        if (first != tile_x || in_window != tile_window) {
+            // The rest of a tile whose fetch began at an earlier catch-up.
+            fetch_tile_steps(ppu, ctx, first, in_window, 2);
+            tile_x = first;
+            tile_window = in_window;
+            attr = t.partial_attr;
+            lo = t.partial_lo;
+            hi = read_plane(ppu, vram, t.partial_tile, attr, in_window, 1);
+            t.last_x = first;
+            t.last_window = in_window;
+            t.last_tile = t.partial_tile;
+            t.last_attr = attr;
+            t.last_lo = lo;
+            if (!(ppu->lcdc & LCDC_UNSIGNED_TILES)) t.high_unsigned_off = hi;
+            t.partial_x = -1;
+            ppu->line_reads = 0;
         }
-        const uint32_t map_index = map + ((row >> 3) & 31) * 32 + ((column >> 3) & 31);
-        const uint8_t tile = vram[map_index];
-        const uint8_t attr = cgb ? vram[BANK1 + map_index] : 0;
-        const uint32_t tile_offset =
-            (ppu->lcdc & LCDC_UNSIGNED_TILES) ? uint32_t(tile) * 16 : 0x0800 + uint32_t(tile ^ 0x80) * 16;
-        const unsigned tile_row = (attr & ATTR_VFLIP) ? 7 - (row & 7) : (row & 7);
-        const uint8_t* data = vram + ((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row * 2;
-        const unsigned bit = (attr & ATTR_HFLIP) ? (column & 7) : 7 - (column & 7);
-        t.bg_colour[x] = uint8_t(((data[1] >> bit) & 1) << 1 | ((data[0] >> bit) & 1));
+        t.bg_colour[x] = tile_pixel(ppu, x, in_window, attr, lo, hi);
         t.bg_attr[x] = attr;
     }
-    // Objects are fetched when the pixels reach their left edge, with the
-    // object height of that moment.
-    const int height = (ppu->lcdc & LCDC_TALL_OBJ) ? 16 : 8;
-    for (int k = 0; k < t.object_count; ++k) {
-        const uint8_t* entry = ctx->oam + t.selected[k] * 4;
-        const int left = entry[1] - 8;
-        if (t.object_fetched[k] || (left < 0 ? 0 : left) >= x1) continue;
-        t.object_fetched[k] = true;
-        const uint8_t attr = entry[3];
+}
+
+// Carries the fetch of object k's row on to `planes` planes read, each
+// with the object height of its moment.
+void fetch_object(const GBPPU* ppu, const GBContext* ctx, int k, int planes = 2) {
+    TimedLine& t = g_timed;
+    const uint8_t* entry = ctx->oam + t.selected[k] * 4;
+    const int left = entry[1] - 8;
+    const uint8_t attr = entry[3];
+    auto read = [&](int plane) {
+        const int height = (ppu->lcdc & LCDC_TALL_OBJ) ? 16 : 8;
         int row = (ppu->ly - (entry[0] - 16)) & (height - 1);
         if (attr & ATTR_VFLIP) row = height - 1 - row;
         unsigned number = entry[2];
         if (height == 16) number &= 0xFE;
-        const uint32_t bank = (cgb && (attr & ATTR_BANK)) ? BANK1 : 0;
-        const uint8_t* data = vram + bank + number * 16 + unsigned(row) * 2;
-        for (int p = 0; p < 8; ++p) {
-            const int x = left + p;
-            if (x < 0 || x >= WIDTH) continue;
-            const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(p) : 7u - unsigned(p);
-            const uint8_t colour = uint8_t(((data[1] >> bit) & 1) << 1 | ((data[0] >> bit) & 1));
-            if (colour == 0 || t.obj_rank[x] < k) continue;
-            t.obj_colour[x] = colour;
-            t.obj_attr[x] = attr;
-            t.obj_rank[x] = uint8_t(k);
-        }
+        const uint32_t bank = (ppu->cgb_mode && (attr & ATTR_BANK)) ? BANK1 : 0;
+        return ctx->vram[bank + number * 16 + unsigned(row) * 2 + unsigned(plane)];
+    };
+    if (t.object_reads[k] < 1 && planes >= 1) {
+        t.object_low[k] = read(0);
+        t.object_reads[k] = 1;
+    }
+    if (t.object_reads[k] >= 2 || planes < 2) return;
+    t.object_reads[k] = 2;
+    const uint8_t data[2] = {t.object_low[k], read(1)};
+    t.last_object_high = data[1];
+    for (int p = 0; p < 8; ++p) {
+        const int x = left + p;
+        if (x < 0 || x >= WIDTH) continue;
+        const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(p) : 7u - unsigned(p);
+        const uint8_t colour = uint8_t(((data[1] >> bit) & 1) << 1 | ((data[0] >> bit) & 1));
+        if (colour == 0 || t.obj_rank[x] < k) continue;
+        t.obj_colour[x] = colour;
+        t.obj_attr[x] = attr;
+        t.obj_rank[x] = uint8_t(k);
     }
 }
 
@@ -545,6 +678,7 @@ void fetch_rest_of_line(GBPPU* ppu, GBContext* ctx) {
     begin_timed_line(ppu, ctx);
     if (ppu->line_fetched < WIDTH) fetch_pixels(ppu, ctx, ppu->line_fetched, WIDTH);
     ppu->line_fetched = WIDTH;
+    for (int k = 0; k < g_timed.object_count; ++k) fetch_object(ppu, ctx, k);
 }
 
 // A line drawn whole as its drawing period ended, as a line drawn in
@@ -552,41 +686,79 @@ void fetch_rest_of_line(GBPPU* ppu, GBContext* ctx) {
 // finished (with the same result until a register changes).
 void reopen_line(GBPPU* ppu, GBContext* ctx) {
     if (window_shows(ppu) && (ppu->wx < 7 ? 0 : ppu->wx - 7) < WIDTH) --ppu->window_line;
-    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
     ppu->line_window_x = NO_WINDOW;
     begin_timed_line(ppu, ctx);
     fetch_pixels(ppu, ctx, 0, WIDTH);
     ppu->line_fetched = WIDTH;
+    for (int k = 0; k < g_timed.object_count; ++k) fetch_object(ppu, ctx, k);
 }
 
 // Draws the line in its drawing period up to dot `dot` of the period: the
-// pixels that have left the pipeline are finished, and the tiles whose map
-// entry has been read are fetched, all with the registers as they are.
+// pixels that have left the pipeline are finished, the tiles and object rows
+// whose reads are done are fetched, and the reads so far of the tile under
+// fetch are kept, all with the registers as they are.
 void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     if (ppu->ly >= HEIGHT || ctx->vram == nullptr || ctx->oam == nullptr) return;
-    if (ppu->line_fetched > WIDTH || ppu->line_drawn > ppu->line_fetched) ppu->line_fetched = ppu->line_drawn = 0;
-    uint8_t stall[WIDTH + 1];
-    line_stalls(ppu, ctx, stall);
+    if (ppu->ly == 0) dot -= LINE_0_PIXEL_DELAY;
+    if (ppu->line_fetched > WIDTH || ppu->line_drawn > ppu->line_fetched) ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
+    uint8_t stall[WIDTH + 1], object_fetch[MAX_OBJECTS_PER_LINE] = {};
+    int hidden_objects = 0;
+    line_stalls(ppu, ctx, stall, object_fetch, &hidden_objects);
+    int unstalled[WIDTH];  // the dot pixel x would leave without its own stall
     const int ws = window_start(ppu);
     int out = FIRST_PIXEL_DOT + ppu->line_fine;  // the dot pixel x leaves
     int drawn = ppu->line_drawn, fetched = ppu->line_fetched;
+    int steps = 0;  // reads done of the tile at `fetched`
+    int fetched_reads = 0, before_reads = 0;  // when its reads and the tile before's are due
     bool fetch_found = false;
+    // The fetcher reads a tile while the one before it leaves: from when
+    // that one's first column would leave, whatever objects then stall the
+    // pixels (their fetch waits for the tile's reads). The first tile is
+    // read before the fine scroll's pixels are dropped, the window's first
+    // as the window starts (at the left edge, after the objects left of the
+    // screen are fetched).
+    int reads_due = FIRST_PIXEL_DOT;
     for (int x = 0; x < WIDTH; ++x) {
+        const bool tile_start = (ws != NO_WINDOW && x >= ws) ? ((x - ws) & 7) == 0 : ((x + ppu->line_fine) & 7) == 0;
+        if (x == 0 || tile_start) {
+            int first_column = x == 0 ? out + hidden_objects - ppu->line_fine : out;
+            if (x == ws) reads_due = first_column = out + WINDOW_START_DOTS + (x == 0 ? hidden_objects : 0);
+            if (!fetch_found && x >= fetched && reads_due - FETCH_HIGH_LEAD >= dot) {
+                fetched = x;
+                fetched_reads = reads_due;
+                steps = (reads_due - FETCH_LEAD < dot) + (reads_due - FETCH_LOW_LEAD < dot);
+                fetch_found = true;
+            }
+            if (!fetch_found) before_reads = reads_due;
+            reads_due = first_column + 8;
+        }
+        unstalled[x] = out;
         out += stall[x];
         if (x >= drawn && out < dot) drawn = x + 1;
-        const bool tile_start = (ws != NO_WINDOW && x >= ws) ? ((x - ws) & 7) == 0 : ((x + ppu->line_fine) & 7) == 0;
-        if (!fetch_found && x >= fetched && (x == 0 || tile_start) && out - FETCH_LEAD >= dot) {
-            fetched = x;
-            fetch_found = true;
-        }
         ++out;
     }
     if (!fetch_found) fetched = WIDTH;
-    if (drawn > fetched) fetched = drawn;
-    if (fetched == 0) return;  // nothing is fetched yet: the line may still be drawn whole
+    if (drawn > fetched) {
+        fetched = drawn;
+        steps = 0;
+    }
+    if (fetched == 0 && steps == 0) return;  // nothing is read yet: the line may still be drawn whole
     begin_timed_line(ppu, ctx);
     if (fetched > ppu->line_fetched) fetch_pixels(ppu, ctx, ppu->line_fetched, fetched);
     ppu->line_fetched = uint8_t(fetched);
+    if (steps > 0 && fetched < WIDTH) fetch_tile_steps(ppu, ctx, fetched, window_at(ppu, fetched), steps);
+    g_timed.partial_reads_due = fetched_reads;
+    g_timed.last_reads_due = before_reads;
+    // Each object's row is read near the end of its fetch.
+    const TimedLine& t = g_timed;
+    for (int k = 0; k < t.object_count; ++k) {
+        const int left = ctx->oam[t.selected[k] * 4 + 1] - 8;
+        if (left >= WIDTH) continue;
+        const int fetch_end = (left < 0 ? unstalled[0] - LEFT_OBJECT_EARLY : unstalled[left]) + object_fetch[k];
+        const int planes = (fetch_end - OBJECT_LOW_LEAD < dot) + (fetch_end - OBJECT_HIGH_LEAD < dot);
+        if (planes) fetch_object(ppu, ctx, k, planes);
+    }
     if (drawn > ppu->line_drawn) output_pixels(ppu, ppu->line_drawn, drawn);
     ppu->line_drawn = uint8_t(drawn);
 }
@@ -604,7 +776,7 @@ void ppu_catch_up_ahead(GBContext* ctx, int ahead) {
     } else if (ppu->mode == 0 && ppu->ly < HEIGHT && ctx->vram && ctx->oam) {
         // The last pixels leave in early HBlank; a line drawn whole is
         // opened again for them.
-        const bool open = ppu->line_fetched || ppu->line_drawn;
+        const bool open = line_open(ppu);
         if (!open && int(ppu->dots) + 13 > FIRST_PIXEL_DOT) return;
         if (!open) reopen_line(ppu, ctx);
         const int extra = ppu->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? ppu->mode3_extra : 0;
@@ -612,8 +784,33 @@ void ppu_catch_up_ahead(GBContext* ctx, int ahead) {
     }
 }
 
+void ppu_scroll_written(GBPPU* ppu) {
+    if (ppu->line_drawn == 0 && window_shows(ppu) && ppu->wx < 7) ppu->line_fine = ppu->scx & 7;
+}
+
+void ppu_tile_select_write(GBContext* ctx, uint8_t value) {
+    GBPPU* ppu = ctx->ppu;
+    TimedLine& t = g_timed;
+    if (ppu->mode != 3 || !line_open(ppu) || t.owner != ppu || t.ly != ppu->ly) return;
+    // The plane read in the dot just before the write, with the write.
+    const int read_dot = int(ppu->dots) - (ppu->ly == 0 ? LINE_0_PIXEL_DELAY : 0) - 1;
+    auto plane = [&](uint8_t tile) -> uint8_t {
+        if (!(value & LCDC_UNSIGNED_TILES)) return tile;
+        return uint8_t(t.last_object_high >= 0 ? t.last_object_high : t.high_unsigned_off);
+    };
+    if (ppu->line_reads == 2 && t.partial_reads_due - FETCH_LOW_LEAD == read_dot) {
+        t.partial_lo = plane(t.partial_tile);
+    } else if (t.last_x >= 0 && t.last_reads_due - FETCH_HIGH_LEAD == read_dot) {
+        const uint8_t hi = plane(t.last_tile);
+        for (int x = t.last_x; x < t.last_x + 8 && x < ppu->line_fetched; ++x) {
+            if (x < ppu->line_drawn || tile_first_pixel(ppu, x, t.last_window) != t.last_x) continue;
+            t.bg_colour[x] = tile_pixel(ppu, x, t.last_window, t.last_attr, t.last_lo, hi);
+        }
+    }
+}
+
 void ppu_finish_line(GBPPU* ppu, GBContext* ctx) {
-    if (!ppu->line_fetched && !ppu->line_drawn) return;
+    if (!line_open(ppu)) return;
     if (ppu->ly < HEIGHT && ctx->vram && ctx->oam) {
         fetch_rest_of_line(ppu, ctx);
         if (ppu->line_drawn < WIDTH) output_pixels(ppu, ppu->line_drawn, WIDTH);
@@ -621,7 +818,7 @@ void ppu_finish_line(GBPPU* ppu, GBContext* ctx) {
         // do not skip rows of it.
         if (ppu->line_window_x != NO_WINDOW) ++ppu->window_line;
     }
-    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
     ppu->line_window_x = NO_WINDOW;
     forget_line_objects();
 }
@@ -632,7 +829,7 @@ void ppu_begin_drawing(GBPPU* ppu, const GBContext* ctx) {
     // equal to WY; WY written later, smaller or larger, does not close it.
     if (ppu->ly == ppu->wy) ppu->window_triggered = 1;
     ppu->line_fine = ppu->scx & 7;
-    ppu->line_fetched = ppu->line_drawn = 0;
+    ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
     ppu->line_window_x = NO_WINDOW;
     ppu->mode3_extra = ppu_drawing_extra(ppu, ctx);
 }
@@ -653,7 +850,7 @@ void ppu_render_scanline(GBPPU* ppu, GBContext* ctx) {
     line.index_row = ppu->index_buffer + ly * WIDTH;
     line.frame_row = ppu->framebuffer + ly * WIDTH;
     if (line.vram == nullptr || ctx->oam == nullptr) return;
-    if (ppu->line_fetched || ppu->line_drawn) {
+    if (line_open(ppu)) {
         fetch_rest_of_line(ppu, ctx);
         return;
     }

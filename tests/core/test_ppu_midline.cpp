@@ -17,8 +17,8 @@ constexpr uint32_t OAM_SCAN = 80;
 // Pixel x leaves the pipeline this many dots into the drawing period, as a
 // CPU write in its own M-cycle sees it (no fine scroll, no stalls).
 constexpr uint32_t FIRST_PIXEL = 10;
-// A tile is fetched this many dots before its first pixel leaves.
-constexpr uint32_t FETCH_LEAD = 8;
+// A tile's map entry is read this many dots before its first pixel leaves.
+constexpr uint32_t FETCH_LEAD = 9;
 
 class PpuMidLine : public ::testing::Test {
 protected:
@@ -59,6 +59,15 @@ protected:
                                   : ppu->mode == 0 ? LINE - ppu_dots_left(ppu)
                                                    : ppu->dots;
         return ppu->ly * LINE + line_dot;
+    }
+    // The shades of a line two lines on, written to at `mode3_dot` of its
+    // drawing period.
+    std::string line_written_at(uint32_t mode3_dot, uint16_t addr, uint8_t value) {
+        const int line = ppu->ly + 2;
+        run_to(line, OAM_SCAN + mode3_dot);
+        gb_write8(ctx, addr, value);
+        run_to(line + 1, 0);
+        return shades(line);
     }
     std::string shades(int line) {
         std::string out;
@@ -102,6 +111,21 @@ TEST_F(PpuMidLine, PaletteWriteReachesThePixelsLeavingAfterIt) {
     }
 }
 
+// Line 0 sends out its pixels 4 dots later into the line than the others.
+TEST_F(PpuMidLine, LineZeroPixelsLeaveLater) {
+    constexpr int LINE_0_DELAY = 4;
+    for (int line : {0, 1}) {
+        ppu->bgp = 0xE4;
+        run_to(line, OAM_SCAN + FIRST_PIXEL + 40);
+        gb_write8(ctx, 0xFF47, 0x1B);  // colour n -> shade 3 - n
+        run_to(line + 1, 0);
+        std::string inverted = columns(0, 160, 0);
+        for (char& shade : inverted) shade = char('0' + 3 - (shade - '0'));
+        const int first_new = line == 0 ? 40 - LINE_0_DELAY : 40;
+        EXPECT_EQ(shades(line), columns(0, first_new, 0) + inverted.substr(size_t(first_new))) << "line " << line;
+    }
+}
+
 TEST_F(PpuMidLine, ScrollWriteReachesTheTilesFetchedAfterIt) {
     struct Case { uint32_t mode3_dot; int first_new; };
     const Case cases[] = {
@@ -112,11 +136,35 @@ TEST_F(PpuMidLine, ScrollWriteReachesTheTilesFetchedAfterIt) {
     };
     for (const Case& c : cases) {
         ppu->scx = 0;
-        const int line = ppu->ly + 2;
-        run_to(line, OAM_SCAN + c.mode3_dot);
-        gb_write8(ctx, 0xFF43, 8);
-        run_to(line + 1, 0);
-        EXPECT_EQ(shades(line), columns(0, c.first_new, 0) + columns(c.first_new, 160, 1))
+        EXPECT_EQ(line_written_at(c.mode3_dot, 0xFF43, 8), columns(0, c.first_new, 0) + columns(c.first_new, 160, 1))
+            << "write at drawing dot " << c.mode3_dot;
+    }
+}
+
+// The fetcher reads a tile's map entry, then its low plane, then its high
+// plane, each with LCDC's tile data select bit of its own moment: a write
+// between the plane reads gives one tile made of both areas' planes. A
+// plane read in the very dot the bit is cleared reads the tile's number.
+TEST_F(PpuMidLine, TileDataSelectWriteBetweenPlaneReadsMixesTheTile) {
+    constexpr uint32_t READS_LOW = 7, READS_HIGH = 5;
+    // Tile 1 at 0x8000 is colour 1 (low plane only); at 0x9000 colour 2.
+    for (int i = 0; i < 0x400; ++i) ctx->vram[0x1800 + i] = 1;
+    for (int row = 0; row < 8; ++row) ctx->vram[0x1000 + 16 + row * 2 + 1] = 0xFF;
+    struct Case { uint32_t mode3_dot; const char* tile_at_40; };
+    const uint32_t tile = FIRST_PIXEL + 40;
+    const Case cases[] = {
+        {tile - FETCH_LEAD, "22222222"},      // before its map entry is read: all new
+        {tile - READS_LOW, "22222222"},       // before its low plane is read: still all new
+        {tile - READS_LOW + 1, "22222223"},   // the low plane read with the write: tile number 1
+        {tile - READS_LOW + 2, "33333333"},   // low plane old, high plane new
+        {tile - READS_HIGH, "33333333"},
+        {tile - READS_HIGH + 1, "11111113"},  // the high plane read with the write
+        {tile - READS_HIGH + 2, "11111111"},  // both planes old
+    };
+    for (const Case& c : cases) {
+        ppu->lcdc = 0x93;
+        // The tiles before are fetched, those after are not yet.
+        EXPECT_EQ(line_written_at(c.mode3_dot, 0xFF40, 0x83), std::string(40, '1') + c.tile_at_40 + std::string(112, '2'))
             << "write at drawing dot " << c.mode3_dot;
     }
 }
@@ -149,6 +197,29 @@ TEST_F(PpuMidLine, DrawingLastsLongerForFineScrollWindowAndObjects) {
         advance(1);
         EXPECT_EQ(ppu->mode, 0u) << c.what;
         EXPECT_EQ(gb_read8(ctx, 0xFF41) & 3, 0) << c.what;
+    }
+}
+
+// With the window at the left edge (WX < 7) the fine scroll is taken as the
+// window starts: an SCX write in the first dots of drawing still sets it,
+// and the window's start costs a dot more after a fine scroll. At WX = 7
+// the fine scroll was taken as drawing began.
+TEST_F(PpuMidLine, WindowAtTheLeftEdgeTakesTheFineScrollLate) {
+    struct Case { uint8_t wx; uint32_t extra; };
+    const Case cases[] = {{0, 3 + 6 + 1}, {7, 6}};
+    for (const Case& c : cases) {
+        ppu->scx = 0;
+        ppu->lcdc = 0xB3;
+        ppu->wx = c.wx;
+        ppu->wy = 0;
+        const int line = ppu->ly + 2;
+        run_to(line, OAM_SCAN + 8);
+        gb_write8(ctx, 0xFF43, 3);
+        const uint32_t hblank = OAM_SCAN + 172 + c.extra;
+        run_to(line, hblank - 1);
+        EXPECT_EQ(ppu->mode, 3u) << "WX " << int(c.wx);
+        advance(1);
+        EXPECT_EQ(ppu->mode, 0u) << "WX " << int(c.wx);
     }
 }
 
