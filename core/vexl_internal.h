@@ -119,33 +119,24 @@ void gb_idle_cache_destroy(GBIdleCache* cache);
 
 // The rare parts of a tick, out of line.
 [[gnu::cold]] void vexl_tick_diagnostics(GBContext* ctx);
-void vexl_tick_clock_seconds(GBContext* ctx);
-void vexl_tick_oam_dma(GBContext* ctx, uint32_t n);
 void vexl_tick_due_events(GBContext* ctx, uint32_t n);
-[[gnu::cold]] void vexl_tick_speed_switch(GBContext* ctx, uint32_t n);
+
+// The cartridge's clock (MBC3 with a timer) counts the cycles the divider
+// counts, caught up with it: n cycles since the divider's last catch-up.
+void gb_clock_catch_up(GBContext* ctx, uint32_t n);
 
 // Time passing for the devices: n cycles of the CPU's clock. The CPU calls it
 // once per M-cycle (4 cycles), before the memory access of that M-cycle, so
-// its common path is a handful of adds and tests: the divider, the timer, the
-// picture unit and the sound chip count from their last catch-up and are
-// brought up to date when their next event is due (or when their registers
-// are touched).
+// its common path is two adds and one compare: the divider, the timer, the
+// cartridge's clock, the picture unit and the sound chip count from their
+// last catch-up and are brought up to date when their next event is due (or
+// when their registers are touched). An OAM transfer and the speed-switch
+// pause make every M-cycle due while they run.
 [[gnu::always_inline]] inline void gb_advance_inline(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
-
-    // Only the MBC3 timer cartridges (0x0F, 0x10) have a clock the game can
-    // see; the others skip the accumulator.
-    if (uint8_t(ctx->cart_type - 0x0F) < 2 && ctx->rtc_running) {
-        ctx->rtc_cycle_accumulator += n;
-        if (__builtin_expect(ctx->rtc_cycle_accumulator >= GB_CPU_HZ, 0)) vexl_tick_clock_seconds(ctx);
-    }
-    if (__builtin_expect(ctx->oam_dma_active | ctx->oam_dma_start_delay, 0) && n > 0) vexl_tick_oam_dma(ctx, n);
-
     ctx->event_countdown -= int32_t(n);
-    if (ctx->event_countdown <= 0) vexl_tick_due_events(ctx, n);
-
-    if (__builtin_expect(ctx->speed_switch_cycles > 0, 0)) vexl_tick_speed_switch(ctx, n);
+    if (__builtin_expect(ctx->event_countdown <= 0, 0)) vexl_tick_due_events(ctx, n);
 }
 
 // One M-cycle of the CPU.

@@ -116,6 +116,7 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         if (ctx->ppu) ctx->ppu->dma = value;
         ctx->oam_dma_next_page = value;
         ctx->oam_dma_start_delay = 2;
+        gb_events_changed(ctx);  // the transfer counts every M-cycle
         return;
     }
     if ((index >= 0x40 && index <= 0x4B) || (index >= 0x68 && index <= 0x6B)) {

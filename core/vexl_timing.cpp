@@ -68,11 +68,9 @@ uint8_t oam_dma_source_byte(const GBContext* ctx, uint16_t src) {
     return 0xFF;
 }
 
-} // namespace
-
 // Each M-cycle of a transfer copies one byte; a transfer is 160 M-cycles,
 // and the CPU gets its bus back in the M-cycle after the last byte.
-void vexl_tick_oam_dma(GBContext* ctx, uint32_t n) {
+void tick_oam_dma(GBContext* ctx, uint32_t n) {
     for (uint32_t m = n / 4; m > 0; --m) {
         if (ctx->oam_dma_start_delay && --ctx->oam_dma_start_delay == 0) {
             ctx->oam_dma_active = 1;
@@ -89,8 +87,6 @@ void vexl_tick_oam_dma(GBContext* ctx, uint32_t n) {
     }
     ctx->oam_dma_cycles_left = ctx->oam_dma_active ? uint16_t((GB_OAM_SIZE + 1 - ctx->oam_dma_index) * 4) : 0;
 }
-
-namespace {
 
 void limit_reached_by_tick() {
     std::printf("Instruction limit reached (%llu)\n", (unsigned long long)vexl_instruction_limit);
@@ -162,14 +158,19 @@ void vexl_tick_diagnostics(GBContext* ctx) {
     }
 }
 
-void vexl_tick_clock_seconds(GBContext* ctx) {
+void gb_clock_catch_up(GBContext* ctx, uint32_t n) {
+    // Only the MBC3 timer cartridges (0x0F, 0x10) have a clock the game can see.
+    if (uint8_t(ctx->cart_type - 0x0F) >= 2 || !ctx->rtc_running) return;
+    ctx->rtc_cycle_accumulator += n;
     while (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) {
         ctx->rtc_cycle_accumulator -= GB_CPU_HZ;
         advance_clock_one_second(ctx);
     }
 }
 
-void vexl_tick_speed_switch(GBContext* ctx, uint32_t n) {
+namespace {
+
+void tick_speed_switch(GBContext* ctx, uint32_t n) {
     ctx->speed_switch_cycles -= int32_t(n);
     if (ctx->speed_switch_cycles <= 0) {
         ctx->speed_switch_cycles = 0;
@@ -177,8 +178,6 @@ void vexl_tick_speed_switch(GBContext* ctx, uint32_t n) {
         if (!vexl_lookahead) std::fprintf(stderr, "[VEXL] Speed switch halt complete, resuming CPU\n");
     }
 }
-
-namespace {
 
 // CPU cycles until the picture unit's next mode change (with the LCD off:
 // the end of the frame's time), the sound chip's next sample or
@@ -213,6 +212,7 @@ uint32_t cycles_to_next_event(const GBContext* ctx) {
 // reach no event) and then this tick's, exactly as if it had been stepped
 // every tick.
 void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
+    if ((ctx->oam_dma_active | ctx->oam_dma_start_delay) && n > 0) tick_oam_dma(ctx, n);
     gb_timer_event(ctx);
     gb_sync_ppu_inline(ctx);
     if (GBAudio* audio = ctx->audio) {
@@ -236,6 +236,9 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
         if (int32_t(ctx->cycles - ctx->serial_end) >= 0) gb_serial_complete(ctx);
         if (ctx->serial_active && gb_serial_cycles_left(ctx) < next) next = gb_serial_cycles_left(ctx);
     }
+    // An OAM transfer and the speed-switch pause count every M-cycle.
+    if (ctx->speed_switch_cycles > 0) tick_speed_switch(ctx, n);
+    if (ctx->oam_dma_start_delay || ctx->oam_dma_active || ctx->speed_switch_cycles > 0) next = 1;
     ctx->event_countdown = int32_t(next);
     // Whatever the code does (a slide of instructions with no jump, say), a
     // block yields once the frame's time is up with the LCD off.
@@ -245,10 +248,6 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
 void vexl_advance_quiet(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
-    if (uint8_t(ctx->cart_type - 0x0F) < 2 && ctx->rtc_running) {
-        ctx->rtc_cycle_accumulator += n;
-        if (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) vexl_tick_clock_seconds(ctx);
-    }
     ctx->event_countdown -= int32_t(n);
     if (ctx->speed_switch_cycles > 0) ctx->speed_switch_cycles -= int32_t(n);
 }
