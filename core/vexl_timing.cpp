@@ -388,9 +388,10 @@ void gb_stop(GBContext* ctx) {
         ctx->yield_requested = 1;
         return;
     }
-    // The sound chip's banked cycles ran at the old speed; the divider reset
-    // reaches its frame sequencer as a DIV write does.
+    // The picture unit's and the sound chip's banked cycles ran at the old
+    // speed; the divider reset reaches the frame sequencer as a DIV write does.
     gb_sync_timer(ctx);
+    gb_sync_ppu_inline(ctx);
     gb_audio_flush(ctx);
     if (ctx->audio) gb_audio_div_reset(ctx->audio);
     key1 = uint8_t((key1 ^ 0x80) & ~0x01);
