@@ -50,8 +50,8 @@ inline void gb_sync_ppu_inline(GBContext* ctx) {
 
 // Hands the sound chip the cycles since its last step (half the CPU's in
 // double speed). Called before anything looks at or changes the chip; the
-// span never reaches an event of the chip, so this only adds the cycles to
-// its counters.
+// span never reaches a frame-sequencer step, and the samples in it are mixed
+// as the M-cycles they fall in end.
 void gb_audio_flush(GBContext* ctx);
 
 // Makes the next tick bring the picture unit, the sound chip and the timer

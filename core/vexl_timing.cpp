@@ -180,8 +180,9 @@ void tick_speed_switch(GBContext* ctx, uint32_t n) {
 }
 
 // CPU cycles until the picture unit's next mode change (with the LCD off:
-// the end of the frame's time), the sound chip's next sample or
-// frame-sequencer step, or the timer's next reload, whichever comes first.
+// the end of the frame's time), the sound chip's next frame-sequencer step,
+// or the timer's next reload, whichever comes first. The chip's samples are
+// no events: they are mixed when the chip is next handed its cycles.
 uint32_t cycles_to_next_event(const GBContext* ctx) {
     const int shift = double_speed(ctx) ? 1 : 0;
     uint32_t next;
@@ -194,23 +195,40 @@ uint32_t cycles_to_next_event(const GBContext* ctx) {
     }
     const GBAudio* audio = ctx->audio;
     if (audio && (audio->nr52 & 0x80)) {
-        uint32_t sample = audio->sample_cycles < audio->cycles_per_sample
-                              ? audio->cycles_per_sample - audio->sample_cycles : 1;
         uint32_t sequencer = audio->frame_seq_cycles < GB_AUDIO_FRAME_SEQUENCER_PERIOD
                                  ? GB_AUDIO_FRAME_SEQUENCER_PERIOD - audio->frame_seq_cycles : 1;
-        uint32_t until = (sample < sequencer ? sample : sequencer) << shift;
+        uint32_t until = sequencer << shift;
         if (until < next) next = until;
     }
     const uint32_t reload = gb_timer_cycles_to_reload(ctx);
     return reload < next ? reload : next;
 }
 
+// Hands the sound chip `cycles` of its clock, whole M-cycles of `m_cycle`
+// each, that reach no frame-sequencer step. A sample is mixed as the M-cycle
+// in which the sample clock runs out ends, exactly as if the chip had been
+// stepped every M-cycle, so the span goes over in pieces that end there.
+void audio_run(GBContext* ctx, uint32_t cycles, uint32_t m_cycle) {
+    const GBAudio* audio = ctx->audio;
+    while (cycles > 0) {
+        uint32_t piece = cycles;
+        if (audio->nr52 & 0x80) {
+            const uint32_t need = audio->sample_cycles < audio->cycles_per_sample
+                                      ? audio->cycles_per_sample - audio->sample_cycles : 1;
+            const uint32_t to_sample = (need + m_cycle - 1) / m_cycle * m_cycle;
+            if (to_sample < piece) piece = to_sample;
+        }
+        gb_audio_step(ctx, piece);
+        cycles -= piece;
+    }
+}
+
 } // namespace
 
 // The tick of n cycles in which an event is due: the timer (when its reload
-// has come) and the picture unit catch up, and the sound chip gets the cycles before this tick (which
-// reach no event) and then this tick's, exactly as if it had been stepped
-// every tick.
+// has come) and the picture unit catch up, and the sound chip gets the cycles
+// before this tick (which reach no sequencer step) and then this tick's,
+// exactly as if it had been stepped every tick.
 void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
     if ((ctx->oam_dma_active | ctx->oam_dma_start_delay) && n > 0) tick_oam_dma(ctx, n);
     gb_timer_event(ctx);
@@ -221,14 +239,9 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
         const uint32_t tick = (n >> shift) < all ? n >> shift : all;
         ctx->audio_cycles += all << shift;
         // A sequencer step sees the channels as they stood before the tick,
-        // so the earlier cycles go first. A sample alone is mixed after all
-        // the cycles either way, so one step will do.
-        if (audio->frame_seq_cycles + all < GB_AUDIO_FRAME_SEQUENCER_PERIOD) {
-            gb_audio_step(ctx, all);
-        } else {
-            if (all > tick) gb_audio_step(ctx, all - tick);
-            gb_audio_step(ctx, tick);
-        }
+        // so the earlier cycles go first; then the tick, with its sample.
+        audio_run(ctx, all - tick, 4u >> shift);
+        gb_audio_step(ctx, tick);
     }
     uint32_t next = vexl_step_devices_every_tick ? 1 : cycles_to_next_event(ctx);
     // The end of a serial transfer is an event too.
@@ -292,7 +305,7 @@ void gb_audio_flush(GBContext* ctx) {
     const uint32_t banked = (ctx->cycles - ctx->audio_cycles) >> shift;
     if (!banked) return;
     ctx->audio_cycles += banked << shift;
-    if (ctx->audio) gb_audio_step(ctx, banked);
+    if (ctx->audio) audio_run(ctx, banked, 4u >> shift);
 }
 
 void gb_sync_devices(GBContext* ctx) {
@@ -302,9 +315,16 @@ void gb_sync_devices(GBContext* ctx) {
 }
 
 // Callers outside the CPU see the divider and the timer as of the tick's end.
+// Their tick may be longer than an M-cycle: a sample that falls in it is
+// mixed as it ends.
 void gb_tick(GBContext* ctx, uint32_t n) {
+    gb_audio_flush(ctx);
     gb_tick_inline(ctx, n);
     gb_sync_timer(ctx);
+    const uint32_t shift = double_speed(ctx) ? 1 : 0;
+    const uint32_t banked = (ctx->cycles - ctx->audio_cycles) >> shift;
+    ctx->audio_cycles += banked << shift;
+    if (banked && ctx->audio) gb_audio_step(ctx, banked);
 }
 
 // Only the picture unit sees these cycles: the divider, the timer and the
