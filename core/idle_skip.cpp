@@ -137,13 +137,27 @@ void advance_passes(GBContext* ctx, uint32_t passes, const uint8_t* costs, uint3
 
 } // namespace
 
+// The halted CPU's ticks go on here, from one change to the next, for as long
+// as the frame loop would only tick again: each change (a picture unit mode
+// change, a timer overflow) is ticked in the tick it falls in, the picture
+// unit is brought up to date as the frame loop does after every tick, and
+// the CPU goes back to the frame loop when an interrupt is requested and
+// enabled, the frame is done, or anything else ends the halt.
 bool gb_idle_skip_halted(GBContext* ctx) {
     if (!can_skip(ctx)) return false;
-    const uint32_t span = quiet_span(ctx);
-    if (span <= 4) return false;
     static const uint8_t HALTED_TICK[1] = {4};
-    advance_passes(ctx, (span - 1) / 4, HALTED_TICK, 4);
-    return true;
+    for (;;) {
+        const uint32_t span = quiet_span(ctx);
+        if (span > 4)
+            advance_passes(ctx, (span - 1) / 4, HALTED_TICK, 4);
+        else
+            gb_tick_inline(ctx, 4);
+        gb_sync_ppu_inline(ctx);
+        if (ctx->frame_done || ctx->crashed || gb_frame_time_up(ctx) || !ctx->halted || !can_skip(ctx) ||
+            (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))
+            return true;
+        ctx->yield_requested = 0;
+    }
 }
 
 namespace {

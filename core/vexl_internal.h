@@ -104,8 +104,10 @@ inline bool gb_idle_worth_a_look(GBIdleCache* cache, uint16_t entry) {
     return false;
 }
 
-// The idle skip. A halted CPU: advances by as many 4-cycle ticks as pass
-// before anything that could wake it may change; false when none can.
+// The idle skip. A halted CPU: advances by 4-cycle ticks, passing over the
+// moments that change nothing it waits for, up to the first tick after which
+// the frame loop has more to do than tick again (an interrupt requested and
+// enabled, the frame done, the halt ended); false when it cannot skip.
 bool gb_idle_skip_halted(GBContext* ctx);
 // A block that started at `entry` has just jumped back to it: if it is a
 // busy-wait loop, skips its passes up to the first event that changes
