@@ -62,31 +62,11 @@ inline uint8_t& reg(GBContext* ctx, int code) {
 // An M-cycle without an access is an internal step of the instruction.
 [[gnu::always_inline]] inline void internal(GBContext* ctx) { gb_cycle(ctx); }
 
-[[gnu::always_inline]] inline uint8_t read(GBContext* ctx, uint16_t addr) {
-    gb_cycle(ctx);
-    return gb_read8(ctx, addr);
-}
-
-[[gnu::always_inline]] inline void write(GBContext* ctx, uint16_t addr, uint8_t value) {
-    gb_cycle(ctx);
-    gb_write8(ctx, addr, value);
-}
-
-inline uint8_t read_operand(GBContext* ctx, int code) {
-    return code == 6 ? read(ctx, gb_hl(ctx)) : reg(ctx, code);
-}
-
-inline void write_operand(GBContext* ctx, int code, uint8_t value) {
-    if (code == 6)
-        write(ctx, gb_hl(ctx), value);
-    else
-        reg(ctx, code) = value;
-}
-
-// Instruction bytes come from ROM or work RAM almost always; those reads
-// are taken here directly with the memory map's own rules (no hooks apply
-// to them) and everything else goes through gb_read8.
-[[gnu::always_inline]] inline uint8_t code_byte(GBContext* ctx, uint16_t addr) {
+// Instruction bytes, and most data, come from ROM, work RAM or high RAM;
+// those accesses are taken here directly with the memory map's own rules
+// (no hooks apply to them outside ROM bank 6, and no OAM transfer holds
+// their bus) and everything else goes through gb_read8 and gb_write8.
+[[gnu::always_inline]] inline uint8_t mapped_byte(GBContext* ctx, uint16_t addr) {
     if (!ctx->oam_dma_active) {
         switch (addr >> 12) {
         case 0x0: case 0x1: case 0x2: case 0x3:
@@ -101,6 +81,9 @@ inline void write_operand(GBContext* ctx, int code, uint8_t value) {
             return ctx->wram[addr - 0xC000];
         case 0xD:
             return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
+        case 0xF:
+            if (addr >= 0xFF80 && addr != 0xFFFF) return ctx->hram[addr - 0xFF80];
+            break;
         default:
             break;
         }
@@ -108,10 +91,43 @@ inline void write_operand(GBContext* ctx, int code, uint8_t value) {
     return gb_read8(ctx, addr);
 }
 
+[[gnu::always_inline]] inline uint8_t read(GBContext* ctx, uint16_t addr) {
+    gb_cycle(ctx);
+    return mapped_byte(ctx, addr);
+}
+
+// Work RAM bank 0 has resource caps on a few addresses; the banked half
+// and high RAM have no hooks outside ROM bank 6.
+[[gnu::always_inline]] inline void write(GBContext* ctx, uint16_t addr, uint8_t value) {
+    gb_cycle(ctx);
+    if (!ctx->oam_dma_active && ctx->rom_bank != 6) {
+        if ((addr >> 12) == 0xD) {
+            ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)] = value;
+            return;
+        }
+        if (addr >= 0xFF80 && addr != 0xFFFF) {
+            ctx->hram[addr - 0xFF80] = value;
+            return;
+        }
+    }
+    gb_write8(ctx, addr, value);
+}
+
+inline uint8_t read_operand(GBContext* ctx, int code) {
+    return code == 6 ? read(ctx, gb_hl(ctx)) : reg(ctx, code);
+}
+
+inline void write_operand(GBContext* ctx, int code, uint8_t value) {
+    if (code == 6)
+        write(ctx, gb_hl(ctx), value);
+    else
+        reg(ctx, code) = value;
+}
+
 [[gnu::always_inline]] inline uint8_t fetch8(GBContext* ctx) {
     gb_cycle(ctx);
     ctx->pc = uint16_t(ctx->pc + 1);
-    return code_byte(ctx, uint16_t(ctx->pc - 1));
+    return mapped_byte(ctx, uint16_t(ctx->pc - 1));
 }
 
 [[gnu::always_inline]] inline uint16_t fetch16(GBContext* ctx) {
@@ -325,7 +341,7 @@ int interpret_block(GBContext* ctx) {
             if (DIAGNOSTICS) --vexl_instruction_count; else --executed.n;
             return 0;
         }
-        uint8_t op = code_byte(ctx, ctx->pc);
+        uint8_t op = mapped_byte(ctx, ctx->pc);
         if (ctx->repeat_fetch)
             ctx->repeat_fetch = 0;
         else

@@ -233,7 +233,7 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
     if ((ctx->oam_dma_active | ctx->oam_dma_start_delay) && n > 0) tick_oam_dma(ctx, n);
     gb_timer_event(ctx);
     gb_sync_ppu_inline(ctx);
-    if (GBAudio* audio = ctx->audio) {
+    if (ctx->audio) {
         const int shift = double_speed(ctx) ? 1 : 0;
         const uint32_t all = (ctx->cycles - ctx->audio_cycles) >> shift;
         const uint32_t tick = (n >> shift) < all ? n >> shift : all;
