@@ -75,6 +75,17 @@ inline bool gb_frame_time_up(const GBContext* ctx) {
     return !gb_lcd_on(ctx) && ctx->frame_cycles >= gb_frame_budget(ctx);
 }
 
+// After a write to a picture unit register other than LCDC, with the unit
+// brought up to date for it: its next mode change may come sooner (a scroll,
+// window or STAT change moves it), the other devices' events stay where they
+// were. A countdown that runs out too early only looks again.
+inline void gb_ppu_event_moved(GBContext* ctx) {
+    if (!gb_lcd_on(ctx)) return;
+    const uint32_t left = ppu_dots_left(ctx->ppu) << ((ctx->io[IO_KEY1] & 0x80) ? 1 : 0);
+    const int32_t due = left ? int32_t(left) : 1;
+    if (due < ctx->event_countdown) ctx->event_countdown = due;
+}
+
 // Adds one dispatch to the history ring, as each block's step does.
 void vexl_dtrace_record(const GBContext* ctx);
 

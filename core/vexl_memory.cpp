@@ -108,7 +108,8 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         // Turning the chip on lines its frame sequencer up with the divider.
         if (index == 0x26) gb_sync_timer(ctx);
         gb_audio_write(ctx, addr, value);
-        gb_events_changed(ctx);
+        // Only switching the chip on or off moves its next sequencer step.
+        if (index == 0x26) gb_events_changed(ctx);
         return;
     }
     if (index == 0x46) {
@@ -124,7 +125,10 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
             ppu_catch_up(ctx);
             ppu_write_register(ctx->ppu, ctx, addr, value);
         }
-        gb_events_changed(ctx);
+        if (index == 0x40)
+            gb_events_changed(ctx);  // the LCD may have switched on or off
+        else
+            gb_ppu_event_moved(ctx);
         return;
     }
     if (colour_only_register(index) && compatibility_mode(ctx)) return;
