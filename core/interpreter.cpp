@@ -67,25 +67,22 @@ inline uint8_t& reg(GBContext* ctx, int code) {
 // (no hooks apply to them outside ROM bank 6, and no OAM transfer holds
 // their bus) and everything else goes through gb_read8 and gb_write8.
 [[gnu::always_inline]] inline uint8_t mapped_byte(GBContext* ctx, uint16_t addr) {
+    // Tests by range, not a switch: a jump table here would add an indirect
+    // branch to every access.
     if (!ctx->oam_dma_active) {
-        switch (addr >> 12) {
-        case 0x0: case 0x1: case 0x2: case 0x3:
-            if (ctx->mbc1_mode) break;
-            return addr < ctx->rom_size ? ctx->rom[addr] : 0xFF;
-        case 0x4: case 0x5: case 0x6: case 0x7: {
-            uint64_t offset = uint64_t(ctx->rom_bank) * 0x4000 + (addr - 0x4000);
+        if (addr < 0x4000) {
+            if (!ctx->mbc1_mode) return addr < ctx->rom_size ? ctx->rom[addr] : 0xFF;
+        } else if (addr < 0x8000) {
+            const uint64_t offset = uint64_t(ctx->rom_bank) * 0x4000 + (addr - 0x4000);
             return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
-        }
-        case 0xC:
-            if (ctx->rom_bank == 6) break;  // the extra-item read hooks
-            return ctx->wram[addr - 0xC000];
-        case 0xD:
-            return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
-        case 0xF:
-            if (addr >= 0xFF80 && addr != 0xFFFF) return ctx->hram[addr - 0xFF80];
-            break;
-        default:
-            break;
+        } else if (addr >= 0xC000) {
+            if (addr < 0xD000) {
+                if (ctx->rom_bank != 6) return ctx->wram[addr - 0xC000];  // else the extra-item read hooks
+            } else if (addr < 0xE000) {
+                return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
+            } else if (addr >= 0xFF80 && addr != 0xFFFF) {
+                return ctx->hram[addr - 0xFF80];
+            }
         }
     }
     return gb_read8(ctx, addr);
