@@ -93,13 +93,17 @@ inline uint8_t& reg(GBContext* ctx, int code) {
     return mapped_byte(ctx, addr);
 }
 
-// Work RAM bank 0 has resource caps on a few addresses; the banked half
-// and high RAM have no hooks outside ROM bank 6.
+// Work RAM bank 0 has resource caps on a few addresses of its page 0xC6;
+// the rest of work RAM and high RAM have no hooks outside ROM bank 6.
 [[gnu::always_inline]] inline void write(GBContext* ctx, uint16_t addr, uint8_t value) {
     gb_cycle(ctx);
     if (!ctx->oam_dma_active && ctx->rom_bank != 6) {
         if ((addr >> 12) == 0xD) {
             ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)] = value;
+            return;
+        }
+        if ((addr >> 12) == 0xC && (addr >> 8) != 0xC6) {
+            ctx->wram[addr - 0xC000] = value;
             return;
         }
         if (addr >= 0xFF80 && addr != 0xFFFF) {
