@@ -218,11 +218,9 @@ uint8_t read_io(Context* ctx, uint16_t addr) {
             return gb_audio_read(ctx, addr);
         }
     }
-    if (index >= 0x40 && index <= 0x4B) {
-        if (!ctx->ppu) return 0xFF;
-        if constexpr (!peek) gb_sync_ppu(ctx);
-        return ppu_read_register(ctx->ppu, addr);
-    }
+    // The picture unit's registers need no catch-up: its mode and line
+    // change only at its events, each handled in the M-cycle it falls in.
+    if (index >= 0x40 && index <= 0x4B) return ctx->ppu ? ppu_read_register(ctx->ppu, addr) : 0xFF;
     if constexpr (!peek) {
         if (index == IO_DIV || index == IO_TIMA) gb_sync_timer(ctx);
     }
