@@ -303,6 +303,18 @@ inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* execut
     return vexl_skip_idle && !ctx->yield_requested && loop_closed_skipping(ctx, entry, executed);
 }
 
+// A block ends at each control transfer; in the frame loop the next step would
+// record the dispatch and run the block at the new PC with nothing in
+// between when no yield is asked for (no interrupt to enter, no frame end)
+// and neither the entry-point trace nor the extra-item hooks watch the
+// dispatch. Then that block runs here, from `entry`.
+inline bool next_block_here(GBContext* ctx, uint16_t* entry) {
+    if (!vexl_blocks_chained || ctx->yield_requested || ctx->trace_active || ctx->rom_bank == 6) return false;
+    vexl_dtrace_record(ctx);
+    *entry = ctx->pc;
+    return true;
+}
+
 // DIAGNOSTICS: an instruction limit or the register trace is on, so every
 // instruction is checked and counted one by one; otherwise neither test is
 // made per instruction.
@@ -310,7 +322,7 @@ inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* execut
 template <bool DIAGNOSTICS>
 int interpret_block(GBContext* ctx) {
     InstructionCount executed;
-    const uint16_t entry = ctx->pc;
+    uint16_t entry = ctx->pc;
     for (;;) {
         if (ctx->rom_bank == 6 && (ctx->pc == 0x48C1 || ctx->pc == 0x4922) && gb_independent_sword_before_update(ctx))
             return 0;
@@ -455,6 +467,7 @@ int interpret_block(GBContext* ctx) {
             ctx->pc = target;
             gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0x20: case 0x28: case 0x30: case 0x38: {
@@ -466,6 +479,7 @@ int interpret_block(GBContext* ctx) {
             ctx->pc = target;
             gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC3: {
@@ -475,6 +489,7 @@ int interpret_block(GBContext* ctx) {
             ctx->pc = target;
             gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
@@ -485,18 +500,21 @@ int interpret_block(GBContext* ctx) {
             ctx->pc = target;
             gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xE9:
             trace_target(ctx, gb_hl(ctx));
             vexl_jump_hl(ctx);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xCD: {
             uint16_t target = fetch16(ctx);
             trace_target(ctx, target);
             call(ctx, target);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
@@ -505,11 +523,13 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             call(ctx, target);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC9:
             ret(ctx);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xC0: case 0xC8: case 0xD0: case 0xD8:
             // The condition takes an M-cycle of its own.
@@ -517,15 +537,18 @@ int interpret_block(GBContext* ctx) {
             if (!condition(ctx, op)) break;
             ret(ctx);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xD9:
             ret(ctx);
             ctx->ime = 1;
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF:
             call(ctx, uint16_t(op & 0x38));
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0x76:
             if (!ctx->ime && (ctx->io[GB_IE_INDEX] & ctx->io[IO_IF] & 0x1F)) {

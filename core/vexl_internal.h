@@ -115,6 +115,11 @@ inline bool gb_idle_worth_a_look(GBIdleCache* cache, uint16_t entry) {
     return false;
 }
 
+// Set while the frame loop runs blocks: a block then goes on at its control
+// transfers where the loop would only dispatch the next one (a caller of
+// gb_step still gets one block per call).
+extern bool vexl_blocks_chained;
+
 // The idle skip. A halted CPU: advances by 4-cycle ticks, passing over the
 // moments that change nothing it waits for, up to the first tick after which
 // the frame loop has more to do than tick again (an interrupt requested and

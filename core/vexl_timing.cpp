@@ -14,6 +14,7 @@ uint64_t vexl_instruction_limit = 0;
 uint64_t vexl_instruction_count = 0;
 bool vexl_trace_enabled = false;
 bool vexl_step_devices_every_tick = false;
+bool vexl_blocks_chained = false;
 bool vexl_skip_idle = true;
 char* vexl_trace_filename = nullptr;
 
@@ -385,7 +386,9 @@ uint32_t gb_run_frame(GBContext* ctx) {
     // state, an editor): look at the devices afresh.
     gb_events_changed(ctx);
     uint32_t start = ctx->cycles;
+    vexl_blocks_chained = true;
     uint32_t spent = run_frame_loop(ctx, start);
+    vexl_blocks_chained = false;
     gb_sync_devices(ctx);
     return spent;
 }
