@@ -90,6 +90,7 @@ void write_mbc3(GBContext* ctx, uint16_t addr, uint8_t value) {
             bool latch = ctx->rtc_latch_state == 1 && value == 1;
             ctx->rtc_latch_state = 0;
             if (latch) {
+                gb_sync_timer(ctx);  // the clock counts with the divider
                 ctx->rtc_latched_seconds = ctx->rtc_seconds;
                 ctx->rtc_latched_minutes = ctx->rtc_minutes;
                 ctx->rtc_latched_hours = ctx->rtc_hours;
@@ -171,6 +172,7 @@ void gb_cartridge_ram_write(GBContext* ctx, uint16_t addr, uint8_t value) {
         return;
     }
     if (ctx->rtc_mapped) {
+        gb_sync_timer(ctx);  // the clock counts with the divider
         switch (ctx->rtc_register) {
         case 0x08: ctx->rtc_seconds = value % 60; break;
         case 0x09: ctx->rtc_minutes = value % 60; break;

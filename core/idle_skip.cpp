@@ -6,6 +6,7 @@
 // the registers there, and the first event that changes what the loop reads
 // (or asks for a yield) hands it back to the interpreter in that very place,
 // so the pass that sees the change runs at the same cycle it would have.
+#include "audio/audio.h"
 #include "core/ppu.h"
 #include "core/vexl.h"
 #include "core/vexl_internal.h"
@@ -137,13 +138,96 @@ void advance_passes(GBContext* ctx, uint32_t passes, const uint8_t* costs, uint3
 
 } // namespace
 
+namespace {
+
+constexpr uint32_t LINE_DOTS = 456;
+constexpr uint8_t FIRST_VBLANK_LINE = 144;
+
+// Dots from now to the first moment the picture unit can wake a halted CPU
+// or end the frame, passing over the mode changes in between: VBlank, or the
+// start of line LYC when only the LY = LYC and VBlank STAT sources can raise
+// an enabled interrupt. Lines are 456 dots whatever their drawing period.
+// 0 when any mode change may matter: in VBlank (whose lines are few), with
+// the HBlank or OAM scan STAT source on, with an HBlank transfer running, or
+// on the first line after the LCD's switch-on.
+uint32_t ppu_wake_dots(const GBContext* ctx) {
+    const GBPPU* p = ctx->ppu;
+    if (p->ly >= FIRST_VBLANK_LINE || p->mode == 1 || p->mode > 3 || p->first_line || p->hdma_active) return 0;
+    const bool stat_enabled = ctx->io[GB_IE_INDEX] & 0x02;
+    if (stat_enabled && (p->stat & 0x28)) return 0;
+    const uint32_t extra = p->mode3_extra <= PPU_MAX_DRAWING_EXTRA ? p->mode3_extra : 0;
+    const uint32_t into_line = p->mode == 2 ? p->dots : p->mode == 3 ? 80 + p->dots : 80 + 172 + extra + p->dots;
+    if (into_line >= LINE_DOTS) return 0;
+    uint32_t lines = FIRST_VBLANK_LINE - 1 - p->ly;
+    if (stat_enabled && (p->stat & 0x40) && p->lyc > p->ly && p->lyc < FIRST_VBLANK_LINE) lines = p->lyc - p->ly - 1;
+    return LINE_DOTS - into_line + lines * LINE_DOTS;
+}
+
+// CPU cycles from now to the sound chip's next frame-sequencer step, which
+// must be ticked in its own tick; 0 when it is due now.
+uint32_t cycles_to_sequencer(const GBContext* ctx) {
+    const GBAudio* audio = ctx->audio;
+    if (!audio || !(audio->nr52 & 0x80)) return UINT32_MAX;
+    const int shift = double_speed(ctx) ? 1 : 0;
+    const uint32_t period = audio->frame_seq_cycles < GB_AUDIO_FRAME_SEQUENCER_PERIOD
+                                ? (GB_AUDIO_FRAME_SEQUENCER_PERIOD - audio->frame_seq_cycles) << shift : 0;
+    const uint32_t behind = ctx->cycles - ctx->audio_cycles;
+    return period > behind ? period - behind : 0;
+}
+
+// A halted CPU reads nothing, so the picture unit's mode changes that raise
+// no interrupt it waits for need not be ticked one by one: time runs on to
+// the tick before the next moment that matters, and the tick that reaches it
+// brings every device up to date, the picture unit over all the modes it
+// went through. The other devices' events (the timer's overflow, the end of
+// a serial transfer or of the speed-switch pause, the frame sequencer's
+// step) bound the run as they bound a quiet span. False when the next mode
+// change may matter, or comes no sooner than the run would end (`quiet`).
+bool pass_over_modes(GBContext* ctx, uint32_t quiet) {
+    if (!gb_lcd_on(ctx)) return false;
+    const uint32_t dots = ppu_wake_dots(ctx);
+    if (dots == 0) return false;
+    const uint32_t behind = ctx->cycles - ctx->ppu_cycles;
+    const uint32_t wake = dots << (double_speed(ctx) ? 1 : 0);
+    if (wake <= behind) return false;
+    uint32_t span = wake - behind;
+    const uint32_t others[] = {cycles_to_overflow(ctx), cycles_to_sequencer(ctx),
+                               ctx->serial_active ? gb_serial_cycles_left(ctx) : UINT32_MAX,
+                               ctx->speed_switch_cycles > 0 ? uint32_t(ctx->speed_switch_cycles) : UINT32_MAX};
+    for (uint32_t other : others) span = other < span ? other : span;
+    if (span <= quiet) return false;
+    const uint32_t ticks = (span - 1) / 4 * 4;
+    vexl_idle_skipped_cycles += ticks;
+    vexl_advance_quiet(ctx, ticks);
+    gb_tick_inline(ctx, 4);
+    return true;
+}
+
+} // namespace
+
+// The halted CPU's ticks go on here, from one change to the next, for as long
+// as the frame loop would only tick again: each change (a picture unit mode
+// change, a timer overflow) is ticked in the tick it falls in, the picture
+// unit is brought up to date as the frame loop does after every tick, and
+// the CPU goes back to the frame loop when an interrupt is requested and
+// enabled, the frame is done, or anything else ends the halt.
 bool gb_idle_skip_halted(GBContext* ctx) {
     if (!can_skip(ctx)) return false;
-    const uint32_t span = quiet_span(ctx);
-    if (span <= 4) return false;
     static const uint8_t HALTED_TICK[1] = {4};
-    advance_passes(ctx, (span - 1) / 4, HALTED_TICK, 4);
-    return true;
+    for (;;) {
+        const uint32_t span = quiet_span(ctx);
+        if (!pass_over_modes(ctx, span)) {
+            if (span > 4)
+                advance_passes(ctx, (span - 1) / 4, HALTED_TICK, 4);
+            else
+                gb_tick_inline(ctx, 4);
+        }
+        gb_sync_ppu_inline(ctx);
+        if (ctx->frame_done || ctx->crashed || gb_frame_time_up(ctx) || !ctx->halted || !can_skip(ctx) ||
+            (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))
+            return true;
+        ctx->yield_requested = 0;
+    }
 }
 
 namespace {

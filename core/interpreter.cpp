@@ -62,13 +62,55 @@ inline uint8_t& reg(GBContext* ctx, int code) {
 // An M-cycle without an access is an internal step of the instruction.
 [[gnu::always_inline]] inline void internal(GBContext* ctx) { gb_cycle(ctx); }
 
-[[gnu::always_inline]] inline uint8_t read(GBContext* ctx, uint16_t addr) {
-    gb_cycle(ctx);
+// Instruction bytes, and most data, come from ROM, work RAM or high RAM;
+// those accesses are taken here directly with the memory map's own rules
+// (no hooks apply to them outside ROM bank 6, and no OAM transfer holds
+// their bus) and everything else goes through gb_read8 and gb_write8.
+[[gnu::always_inline]] inline uint8_t mapped_byte(GBContext* ctx, uint16_t addr) {
+    // Tests by range, not a switch: a jump table here would add an indirect
+    // branch to every access.
+    if (!ctx->oam_dma_active) {
+        if (addr < 0x4000) {
+            if (!ctx->mbc1_mode) return addr < ctx->rom_size ? ctx->rom[addr] : 0xFF;
+        } else if (addr < 0x8000) {
+            const uint64_t offset = uint64_t(ctx->rom_bank) * 0x4000 + (addr - 0x4000);
+            return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
+        } else if (addr >= 0xC000) {
+            if (addr < 0xD000) {
+                if (ctx->rom_bank != 6) return ctx->wram[addr - 0xC000];  // else the extra-item read hooks
+            } else if (addr < 0xE000) {
+                return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
+            } else if (addr >= 0xFF80 && addr != 0xFFFF) {
+                return ctx->hram[addr - 0xFF80];
+            }
+        }
+    }
     return gb_read8(ctx, addr);
 }
 
+[[gnu::always_inline]] inline uint8_t read(GBContext* ctx, uint16_t addr) {
+    gb_cycle(ctx);
+    return mapped_byte(ctx, addr);
+}
+
+// Work RAM bank 0 has resource caps on a few addresses of its page 0xC6;
+// the rest of work RAM and high RAM have no hooks outside ROM bank 6.
 [[gnu::always_inline]] inline void write(GBContext* ctx, uint16_t addr, uint8_t value) {
     gb_cycle(ctx);
+    if (!ctx->oam_dma_active && ctx->rom_bank != 6) {
+        if ((addr >> 12) == 0xD) {
+            ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)] = value;
+            return;
+        }
+        if ((addr >> 12) == 0xC && (addr >> 8) != 0xC6) {
+            ctx->wram[addr - 0xC000] = value;
+            return;
+        }
+        if (addr >= 0xFF80 && addr != 0xFFFF) {
+            ctx->hram[addr - 0xFF80] = value;
+            return;
+        }
+    }
     gb_write8(ctx, addr, value);
 }
 
@@ -83,35 +125,10 @@ inline void write_operand(GBContext* ctx, int code, uint8_t value) {
         reg(ctx, code) = value;
 }
 
-// Instruction bytes come from ROM or work RAM almost always; those reads
-// are taken here directly with the memory map's own rules (no hooks apply
-// to them) and everything else goes through gb_read8.
-[[gnu::always_inline]] inline uint8_t code_byte(GBContext* ctx, uint16_t addr) {
-    if (!ctx->oam_dma_active) {
-        switch (addr >> 12) {
-        case 0x0: case 0x1: case 0x2: case 0x3:
-            if (ctx->mbc1_mode) break;
-            return addr < ctx->rom_size ? ctx->rom[addr] : 0xFF;
-        case 0x4: case 0x5: case 0x6: case 0x7: {
-            uint64_t offset = uint64_t(ctx->rom_bank) * 0x4000 + (addr - 0x4000);
-            return offset < ctx->rom_size ? ctx->rom[offset] : 0xFF;
-        }
-        case 0xC:
-            if (ctx->rom_bank == 6) break;  // the extra-item read hooks
-            return ctx->wram[addr - 0xC000];
-        case 0xD:
-            return ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)];
-        default:
-            break;
-        }
-    }
-    return gb_read8(ctx, addr);
-}
-
 [[gnu::always_inline]] inline uint8_t fetch8(GBContext* ctx) {
     gb_cycle(ctx);
     ctx->pc = uint16_t(ctx->pc + 1);
-    return code_byte(ctx, uint16_t(ctx->pc - 1));
+    return mapped_byte(ctx, uint16_t(ctx->pc - 1));
 }
 
 [[gnu::always_inline]] inline uint16_t fetch16(GBContext* ctx) {
@@ -286,6 +303,18 @@ inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* execut
     return vexl_skip_idle && !ctx->yield_requested && loop_closed_skipping(ctx, entry, executed);
 }
 
+// A block ends at each control transfer; in the frame loop the next step would
+// record the dispatch and run the block at the new PC with nothing in
+// between when no yield is asked for (no interrupt to enter, no frame end)
+// and neither the entry-point trace nor the extra-item hooks watch the
+// dispatch. Then that block runs here, from `entry`.
+inline bool next_block_here(GBContext* ctx, uint16_t* entry) {
+    if (!vexl_blocks_chained || ctx->yield_requested || ctx->trace_active || ctx->rom_bank == 6) return false;
+    vexl_dtrace_record(ctx);
+    *entry = ctx->pc;
+    return true;
+}
+
 // DIAGNOSTICS: an instruction limit or the register trace is on, so every
 // instruction is checked and counted one by one; otherwise neither test is
 // made per instruction.
@@ -293,7 +322,7 @@ inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* execut
 template <bool DIAGNOSTICS>
 int interpret_block(GBContext* ctx) {
     InstructionCount executed;
-    const uint16_t entry = ctx->pc;
+    uint16_t entry = ctx->pc;
     for (;;) {
         if (ctx->rom_bank == 6 && (ctx->pc == 0x48C1 || ctx->pc == 0x4922) && gb_independent_sword_before_update(ctx))
             return 0;
@@ -325,7 +354,7 @@ int interpret_block(GBContext* ctx) {
             if (DIAGNOSTICS) --vexl_instruction_count; else --executed.n;
             return 0;
         }
-        uint8_t op = code_byte(ctx, ctx->pc);
+        uint8_t op = mapped_byte(ctx, ctx->pc);
         if (ctx->repeat_fetch)
             ctx->repeat_fetch = 0;
         else
@@ -438,6 +467,7 @@ int interpret_block(GBContext* ctx) {
             ctx->pc = target;
             gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0x20: case 0x28: case 0x30: case 0x38: {
@@ -449,6 +479,7 @@ int interpret_block(GBContext* ctx) {
             ctx->pc = target;
             gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC3: {
@@ -458,6 +489,7 @@ int interpret_block(GBContext* ctx) {
             ctx->pc = target;
             gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
@@ -468,18 +500,21 @@ int interpret_block(GBContext* ctx) {
             ctx->pc = target;
             gb_instruction_end(ctx);
             if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xE9:
             trace_target(ctx, gb_hl(ctx));
             vexl_jump_hl(ctx);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xCD: {
             uint16_t target = fetch16(ctx);
             trace_target(ctx, target);
             call(ctx, target);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
@@ -488,11 +523,13 @@ int interpret_block(GBContext* ctx) {
             trace_target(ctx, target);
             call(ctx, target);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC9:
             ret(ctx);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xC0: case 0xC8: case 0xD0: case 0xD8:
             // The condition takes an M-cycle of its own.
@@ -500,15 +537,18 @@ int interpret_block(GBContext* ctx) {
             if (!condition(ctx, op)) break;
             ret(ctx);
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xD9:
             ret(ctx);
             ctx->ime = 1;
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF:
             call(ctx, uint16_t(op & 0x38));
             gb_instruction_end(ctx);
+            if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0x76:
             if (!ctx->ime && (ctx->io[GB_IE_INDEX] & ctx->io[IO_IF] & 0x1F)) {

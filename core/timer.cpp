@@ -53,6 +53,7 @@ void gb_sync_timer(GBContext* ctx) {
     // An overflow at the last catch-up reloads 4 cycles after it.
     if (ctx->timer_reload == TIMER_OVERFLOWED && span < RELOAD_DELAY) return;
     ctx->timer_cycles = ctx->cycles;
+    gb_clock_catch_up(ctx, span);
     const uint16_t old = ctx->div_counter;
     ctx->div_counter = uint16_t(old + span);
     ctx->io[IO_DIV] = uint8_t(ctx->div_counter >> 8);

@@ -289,6 +289,7 @@ bool gb_context_save_ram(GBContext* ctx) {
     std::printf(saved ? "[VEXL] Saved battery RAM for '%s'\n" : "[VEXL] Failed to save battery RAM for '%s'\n", name);
 
     if (has_clock(ctx) && ctx->callbacks.save_rtc) {
+        gb_sync_timer(ctx);  // the clock counts with the divider
         uint8_t record[RTC_RECORD_SIZE] = {};
         for (int i = 0; i < 10; ++i) put_u32le(record + i * 4, *clock_byte(ctx, i));
         put_i64le(record + 40, int64_t(std::time(nullptr)));
@@ -326,6 +327,7 @@ bool gb_context_power_cycle(GBContext* ctx) {
     kept.console = ctx->console;
     kept.revision = ctx->revision;
     uint8_t clock[10];
+    gb_sync_timer(ctx);  // the clock counts with the divider
     for (int i = 0; i < 10; ++i) clock[i] = *clock_byte(ctx, i);
     const uint64_t clock_accumulator = ctx->rtc_cycle_accumulator;
     *ctx = kept;

@@ -53,8 +53,8 @@ inline void gb_sync_ppu_inline(GBContext* ctx) {
 
 // Hands the sound chip the cycles since its last step (half the CPU's in
 // double speed). Called before anything looks at or changes the chip; the
-// span never reaches an event of the chip, so this only adds the cycles to
-// its counters.
+// span never reaches a frame-sequencer step, and the samples in it are mixed
+// as the M-cycles they fall in end.
 void gb_audio_flush(GBContext* ctx);
 
 // Makes the next tick bring the picture unit, the sound chip and the timer
@@ -76,6 +76,17 @@ inline uint32_t gb_frame_budget(const GBContext* ctx) {
 }
 inline bool gb_frame_time_up(const GBContext* ctx) {
     return !gb_lcd_on(ctx) && ctx->frame_cycles >= gb_frame_budget(ctx);
+}
+
+// After a write to a picture unit register other than LCDC, with the unit
+// brought up to date for it: its next mode change may come sooner (a scroll,
+// window or STAT change moves it), the other devices' events stay where they
+// were. A countdown that runs out too early only looks again.
+inline void gb_ppu_event_moved(GBContext* ctx) {
+    if (!gb_lcd_on(ctx)) return;
+    const uint32_t left = ppu_dots_left(ctx->ppu) << ((ctx->io[IO_KEY1] & 0x80) ? 1 : 0);
+    const int32_t due = left ? int32_t(left) : 1;
+    if (due < ctx->event_countdown) ctx->event_countdown = due;
 }
 
 // Adds one dispatch to the history ring, as each block's step does.
@@ -107,8 +118,15 @@ inline bool gb_idle_worth_a_look(GBIdleCache* cache, uint16_t entry) {
     return false;
 }
 
-// The idle skip. A halted CPU: advances by as many 4-cycle ticks as pass
-// before anything that could wake it may change; false when none can.
+// Set while the frame loop runs blocks: a block then goes on at its control
+// transfers where the loop would only dispatch the next one (a caller of
+// gb_step still gets one block per call).
+extern bool vexl_blocks_chained;
+
+// The idle skip. A halted CPU: advances by 4-cycle ticks, passing over the
+// moments that change nothing it waits for, up to the first tick after which
+// the frame loop has more to do than tick again (an interrupt requested and
+// enabled, the frame done, the halt ended); false when it cannot skip.
 bool gb_idle_skip_halted(GBContext* ctx);
 // A block that started at `entry` has just jumped back to it: if it is a
 // busy-wait loop, skips its passes up to the first event that changes
@@ -122,33 +140,24 @@ void gb_idle_cache_destroy(GBIdleCache* cache);
 
 // The rare parts of a tick, out of line.
 [[gnu::cold]] void vexl_tick_diagnostics(GBContext* ctx);
-void vexl_tick_clock_seconds(GBContext* ctx);
-void vexl_tick_oam_dma(GBContext* ctx, uint32_t n);
 void vexl_tick_due_events(GBContext* ctx, uint32_t n);
-[[gnu::cold]] void vexl_tick_speed_switch(GBContext* ctx, uint32_t n);
+
+// The cartridge's clock (MBC3 with a timer) counts the cycles the divider
+// counts, caught up with it: n cycles since the divider's last catch-up.
+void gb_clock_catch_up(GBContext* ctx, uint32_t n);
 
 // Time passing for the devices: n cycles of the CPU's clock. The CPU calls it
 // once per M-cycle (4 cycles), before the memory access of that M-cycle, so
-// its common path is a handful of adds and tests: the divider, the timer, the
-// picture unit and the sound chip count from their last catch-up and are
-// brought up to date when their next event is due (or when their registers
-// are touched).
+// its common path is two adds and one compare: the divider, the timer, the
+// cartridge's clock, the picture unit and the sound chip count from their
+// last catch-up and are brought up to date when their next event is due (or
+// when their registers are touched). An OAM transfer and the speed-switch
+// pause make every M-cycle due while they run.
 [[gnu::always_inline]] inline void gb_advance_inline(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
-
-    // Only the MBC3 timer cartridges (0x0F, 0x10) have a clock the game can
-    // see; the others skip the accumulator.
-    if (uint8_t(ctx->cart_type - 0x0F) < 2 && ctx->rtc_running) {
-        ctx->rtc_cycle_accumulator += n;
-        if (__builtin_expect(ctx->rtc_cycle_accumulator >= GB_CPU_HZ, 0)) vexl_tick_clock_seconds(ctx);
-    }
-    if (__builtin_expect(ctx->oam_dma_active | ctx->oam_dma_start_delay, 0) && n > 0) vexl_tick_oam_dma(ctx, n);
-
     ctx->event_countdown -= int32_t(n);
-    if (ctx->event_countdown <= 0) vexl_tick_due_events(ctx, n);
-
-    if (__builtin_expect(ctx->speed_switch_cycles > 0, 0)) vexl_tick_speed_switch(ctx, n);
+    if (__builtin_expect(ctx->event_countdown <= 0, 0)) vexl_tick_due_events(ctx, n);
 }
 
 // One M-cycle of the CPU.

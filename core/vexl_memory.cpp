@@ -108,7 +108,8 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         // Turning the chip on lines its frame sequencer up with the divider.
         if (index == 0x26) gb_sync_timer(ctx);
         gb_audio_write(ctx, addr, value);
-        gb_events_changed(ctx);
+        // Only switching the chip on or off moves its next sequencer step.
+        if (index == 0x26) gb_events_changed(ctx);
         return;
     }
     if (index == 0x46) {
@@ -116,6 +117,7 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
         if (ctx->ppu) ctx->ppu->dma = value;
         ctx->oam_dma_next_page = value;
         ctx->oam_dma_start_delay = 2;
+        gb_events_changed(ctx);  // the transfer counts every M-cycle
         return;
     }
     if ((index >= 0x40 && index <= 0x4B) || (index >= 0x68 && index <= 0x6B)) {
@@ -123,7 +125,10 @@ void write_io(GBContext* ctx, uint16_t addr, uint8_t value) {
             ppu_catch_up(ctx);
             ppu_write_register(ctx->ppu, ctx, addr, value);
         }
-        gb_events_changed(ctx);
+        if (index == 0x40)
+            gb_events_changed(ctx);  // the LCD may have switched on or off
+        else
+            gb_ppu_event_moved(ctx);
         return;
     }
     if (colour_only_register(index) && compatibility_mode(ctx)) return;
@@ -213,12 +218,15 @@ uint8_t read_io(Context* ctx, uint16_t addr) {
             return gb_audio_read(ctx, addr);
         }
     }
-    if ((index >= 0x40 && index <= 0x4B) || index == 0x69 || index == 0x6B) {
+    // The picture unit's registers need no catch-up: its mode and line
+    // change only at its events, each handled in the M-cycle it falls in.
+    if (index >= 0x40 && index <= 0x4B) return ctx->ppu ? ppu_read_register(ctx->ppu, addr) : 0xFF;
+    if (index == 0x69 || index == 0x6B) {
         if (!ctx->ppu) return 0xFF;
         if constexpr (!peek) {
             gb_sync_ppu(ctx);
             // The palette data ports read 0xFF while a line is drawn.
-            if ((index == 0x69 || index == 0x6B) && ppu_locks_palette(ctx->ppu, gb_mcycle_dots(ctx))) return 0xFF;
+            if (ppu_locks_palette(ctx->ppu, gb_mcycle_dots(ctx))) return 0xFF;
         }
         return ppu_read_register(ctx->ppu, addr);
     }

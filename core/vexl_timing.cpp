@@ -14,6 +14,7 @@ uint64_t vexl_instruction_limit = 0;
 uint64_t vexl_instruction_count = 0;
 bool vexl_trace_enabled = false;
 bool vexl_step_devices_every_tick = false;
+bool vexl_blocks_chained = false;
 bool vexl_skip_idle = true;
 char* vexl_trace_filename = nullptr;
 
@@ -68,11 +69,9 @@ uint8_t oam_dma_source_byte(const GBContext* ctx, uint16_t src) {
     return 0xFF;
 }
 
-} // namespace
-
 // Each M-cycle of a transfer copies one byte; a transfer is 160 M-cycles,
 // and the CPU gets its bus back in the M-cycle after the last byte.
-void vexl_tick_oam_dma(GBContext* ctx, uint32_t n) {
+void tick_oam_dma(GBContext* ctx, uint32_t n) {
     for (uint32_t m = n / 4; m > 0; --m) {
         if (ctx->oam_dma_start_delay && --ctx->oam_dma_start_delay == 0) {
             ctx->oam_dma_active = 1;
@@ -89,8 +88,6 @@ void vexl_tick_oam_dma(GBContext* ctx, uint32_t n) {
     }
     ctx->oam_dma_cycles_left = ctx->oam_dma_active ? uint16_t((GB_OAM_SIZE + 1 - ctx->oam_dma_index) * 4) : 0;
 }
-
-namespace {
 
 void limit_reached_by_tick() {
     std::printf("Instruction limit reached (%llu)\n", (unsigned long long)vexl_instruction_limit);
@@ -162,14 +159,19 @@ void vexl_tick_diagnostics(GBContext* ctx) {
     }
 }
 
-void vexl_tick_clock_seconds(GBContext* ctx) {
+void gb_clock_catch_up(GBContext* ctx, uint32_t n) {
+    // Only the MBC3 timer cartridges (0x0F, 0x10) have a clock the game can see.
+    if (uint8_t(ctx->cart_type - 0x0F) >= 2 || !ctx->rtc_running) return;
+    ctx->rtc_cycle_accumulator += n;
     while (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) {
         ctx->rtc_cycle_accumulator -= GB_CPU_HZ;
         advance_clock_one_second(ctx);
     }
 }
 
-void vexl_tick_speed_switch(GBContext* ctx, uint32_t n) {
+namespace {
+
+void tick_speed_switch(GBContext* ctx, uint32_t n) {
     ctx->speed_switch_cycles -= int32_t(n);
     if (ctx->speed_switch_cycles <= 0) {
         ctx->speed_switch_cycles = 0;
@@ -178,11 +180,10 @@ void vexl_tick_speed_switch(GBContext* ctx, uint32_t n) {
     }
 }
 
-namespace {
-
 // CPU cycles until the picture unit's next mode change (with the LCD off:
-// the end of the frame's time), the sound chip's next sample or
-// frame-sequencer step, or the timer's next reload, whichever comes first.
+// the end of the frame's time), the sound chip's next frame-sequencer step,
+// or the timer's next reload, whichever comes first. The chip's samples are
+// no events: they are mixed when the chip is next handed its cycles.
 uint32_t cycles_to_next_event(const GBContext* ctx) {
     const int shift = double_speed(ctx) ? 1 : 0;
     uint32_t next;
@@ -195,40 +196,53 @@ uint32_t cycles_to_next_event(const GBContext* ctx) {
     }
     const GBAudio* audio = ctx->audio;
     if (audio && (audio->nr52 & 0x80)) {
-        uint32_t sample = audio->sample_cycles < audio->cycles_per_sample
-                              ? audio->cycles_per_sample - audio->sample_cycles : 1;
         uint32_t sequencer = audio->frame_seq_cycles < GB_AUDIO_FRAME_SEQUENCER_PERIOD
                                  ? GB_AUDIO_FRAME_SEQUENCER_PERIOD - audio->frame_seq_cycles : 1;
-        uint32_t until = (sample < sequencer ? sample : sequencer) << shift;
+        uint32_t until = sequencer << shift;
         if (until < next) next = until;
     }
     const uint32_t reload = gb_timer_cycles_to_reload(ctx);
     return reload < next ? reload : next;
 }
 
+// Hands the sound chip `cycles` of its clock, whole M-cycles of `m_cycle`
+// each, that reach no frame-sequencer step. A sample is mixed as the M-cycle
+// in which the sample clock runs out ends, exactly as if the chip had been
+// stepped every M-cycle, so the span goes over in pieces that end there.
+void audio_run(GBContext* ctx, uint32_t cycles, uint32_t m_cycle) {
+    const GBAudio* audio = ctx->audio;
+    while (cycles > 0) {
+        uint32_t piece = cycles;
+        if (audio->nr52 & 0x80) {
+            const uint32_t need = audio->sample_cycles < audio->cycles_per_sample
+                                      ? audio->cycles_per_sample - audio->sample_cycles : 1;
+            const uint32_t to_sample = (need + m_cycle - 1) / m_cycle * m_cycle;
+            if (to_sample < piece) piece = to_sample;
+        }
+        gb_audio_step(ctx, piece);
+        cycles -= piece;
+    }
+}
+
 } // namespace
 
 // The tick of n cycles in which an event is due: the timer (when its reload
-// has come) and the picture unit catch up, and the sound chip gets the cycles before this tick (which
-// reach no event) and then this tick's, exactly as if it had been stepped
-// every tick.
+// has come) and the picture unit catch up, and the sound chip gets the cycles
+// before this tick (which reach no sequencer step) and then this tick's,
+// exactly as if it had been stepped every tick.
 void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
+    if ((ctx->oam_dma_active | ctx->oam_dma_start_delay) && n > 0) tick_oam_dma(ctx, n);
     gb_timer_event(ctx);
     gb_sync_ppu_inline(ctx);
-    if (GBAudio* audio = ctx->audio) {
+    if (ctx->audio) {
         const int shift = double_speed(ctx) ? 1 : 0;
         const uint32_t all = (ctx->cycles - ctx->audio_cycles) >> shift;
         const uint32_t tick = (n >> shift) < all ? n >> shift : all;
         ctx->audio_cycles += all << shift;
         // A sequencer step sees the channels as they stood before the tick,
-        // so the earlier cycles go first. A sample alone is mixed after all
-        // the cycles either way, so one step will do.
-        if (audio->frame_seq_cycles + all < GB_AUDIO_FRAME_SEQUENCER_PERIOD) {
-            gb_audio_step(ctx, all);
-        } else {
-            if (all > tick) gb_audio_step(ctx, all - tick);
-            gb_audio_step(ctx, tick);
-        }
+        // so the earlier cycles go first; then the tick, with its sample.
+        audio_run(ctx, all - tick, 4u >> shift);
+        gb_audio_step(ctx, tick);
     }
     uint32_t next = vexl_step_devices_every_tick ? 1 : cycles_to_next_event(ctx);
     // The end of a serial transfer is an event too.
@@ -236,6 +250,9 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
         if (int32_t(ctx->cycles - ctx->serial_end) >= 0) gb_serial_complete(ctx);
         if (ctx->serial_active && gb_serial_cycles_left(ctx) < next) next = gb_serial_cycles_left(ctx);
     }
+    // An OAM transfer and the speed-switch pause count every M-cycle.
+    if (ctx->speed_switch_cycles > 0) tick_speed_switch(ctx, n);
+    if (ctx->oam_dma_start_delay || ctx->oam_dma_active || ctx->speed_switch_cycles > 0) next = 1;
     ctx->event_countdown = int32_t(next);
     // Whatever the code does (a slide of instructions with no jump, say), a
     // block yields once the frame's time is up with the LCD off.
@@ -245,10 +262,6 @@ void vexl_tick_due_events(GBContext* ctx, uint32_t n) {
 void vexl_advance_quiet(GBContext* ctx, uint32_t n) {
     ctx->cycles += n;
     ctx->frame_cycles += n;
-    if (uint8_t(ctx->cart_type - 0x0F) < 2 && ctx->rtc_running) {
-        ctx->rtc_cycle_accumulator += n;
-        if (ctx->rtc_cycle_accumulator >= GB_CPU_HZ) vexl_tick_clock_seconds(ctx);
-    }
     ctx->event_countdown -= int32_t(n);
     if (ctx->speed_switch_cycles > 0) ctx->speed_switch_cycles -= int32_t(n);
 }
@@ -293,7 +306,7 @@ void gb_audio_flush(GBContext* ctx) {
     const uint32_t banked = (ctx->cycles - ctx->audio_cycles) >> shift;
     if (!banked) return;
     ctx->audio_cycles += banked << shift;
-    if (ctx->audio) gb_audio_step(ctx, banked);
+    if (ctx->audio) audio_run(ctx, banked, 4u >> shift);
 }
 
 void gb_sync_devices(GBContext* ctx) {
@@ -303,9 +316,16 @@ void gb_sync_devices(GBContext* ctx) {
 }
 
 // Callers outside the CPU see the divider and the timer as of the tick's end.
+// Their tick may be longer than an M-cycle: a sample that falls in it is
+// mixed as it ends.
 void gb_tick(GBContext* ctx, uint32_t n) {
+    gb_audio_flush(ctx);
     gb_tick_inline(ctx, n);
     gb_sync_timer(ctx);
+    const uint32_t shift = double_speed(ctx) ? 1 : 0;
+    const uint32_t banked = (ctx->cycles - ctx->audio_cycles) >> shift;
+    ctx->audio_cycles += banked << shift;
+    if (banked && ctx->audio) gb_audio_step(ctx, banked);
 }
 
 // Only the picture unit sees these cycles: the divider, the timer and the
@@ -366,7 +386,9 @@ uint32_t gb_run_frame(GBContext* ctx) {
     // state, an editor): look at the devices afresh.
     gb_events_changed(ctx);
     uint32_t start = ctx->cycles;
+    vexl_blocks_chained = true;
     uint32_t spent = run_frame_loop(ctx, start);
+    vexl_blocks_chained = false;
     gb_sync_devices(ctx);
     return spent;
 }
@@ -389,9 +411,10 @@ void gb_stop(GBContext* ctx) {
         ctx->yield_requested = 1;
         return;
     }
-    // The sound chip's banked cycles ran at the old speed; the divider reset
-    // reaches its frame sequencer as a DIV write does.
+    // The picture unit's and the sound chip's banked cycles ran at the old
+    // speed; the divider reset reaches the frame sequencer as a DIV write does.
     gb_sync_timer(ctx);
+    gb_sync_ppu_inline(ctx);
     gb_audio_flush(ctx);
     if (ctx->audio) gb_audio_div_reset(ctx->audio);
     key1 = uint8_t((key1 ^ 0x80) & ~0x01);

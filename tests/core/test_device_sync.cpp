@@ -22,10 +22,12 @@ void record(GBContext*, int16_t left, int16_t right) {
 // A program that plays all four channels (a sweep changing a high tone,
 // envelopes, a length counter, noise), scrolls the background every round
 // and now and then changes a frequency and reads NR52, with the LCD and its
-// interrupts on.
-std::vector<uint8_t> sound_and_picture_rom() {
+// interrupts on; first switching to double speed when asked.
+std::vector<uint8_t> sound_and_picture_rom(bool double_speed) {
     auto rom = make_rom();
-    put_code(rom, 0x100, {
+    const uint16_t start = double_speed ? 0x106 : 0x100;
+    if (double_speed) put_code(rom, 0x100, {0x3E, 0x01, 0xE0, 0x4D, 0x10, 0x00});  // KEY1 = 1, STOP
+    put_code(rom, start, {
         0x3E, 0x80, 0xE0, 0x26,  // NR52 on
         0x3E, 0x77, 0xE0, 0x24,  // NR50
         0x3E, 0xFF, 0xE0, 0x25,  // NR51
@@ -71,14 +73,15 @@ struct Recording {
     GBAudio audio;
     std::vector<uint8_t> ppu;
     uint32_t cycles;
+    bool double_speed;
 };
 
-Recording run(bool every_tick) {
+Recording run(bool every_tick, bool double_speed) {
     Recording r;
     g_samples = &r.samples;
     GBPlatformCallbacks cb{};
     cb.audio_sample = record;
-    TestMachine m(sound_and_picture_rom(), &cb);
+    TestMachine m(sound_and_picture_rom(double_speed), &cb);
     for (int i = 0; i < 0x2000; ++i) m->vram[i] = uint8_t(i * 13 + 5);
     vexl_step_devices_every_tick = every_tick;
     for (int frame = 0; frame < 120; ++frame) {
@@ -92,23 +95,33 @@ Recording run(bool every_tick) {
     std::memcpy(&r.audio, m->audio, sizeof r.audio);
     r.ppu.assign(reinterpret_cast<uint8_t*>(m->ppu), reinterpret_cast<uint8_t*>(m->ppu) + sizeof(GBPPU));
     r.cycles = m->cycles;
+    r.double_speed = m->io[IO_KEY1] & 0x80;
     g_samples = nullptr;
     return r;
 }
 
 } // namespace
 
+// In double speed an M-cycle is half as long for the picture unit and the
+// sound chip, so their catch-ups and the samples mixed in between fall
+// on a finer grid.
 TEST(DeviceSync, BringingDevicesUpToDateAtEventsMatchesEveryTick) {
-    Recording batched = run(false);
-    Recording stepped = run(true);
-    ASSERT_GT(batched.samples.size(), 150000u);
-    EXPECT_EQ(batched.cycles, stepped.cycles);
-    EXPECT_EQ(batched.hashes, stepped.hashes);
-    EXPECT_TRUE(batched.samples == stepped.samples);
-    EXPECT_EQ(std::memcmp(&batched.audio, &stepped.audio, sizeof(GBAudio)), 0);
-    EXPECT_TRUE(batched.ppu == stepped.ppu);
-    // The program really makes sound.
-    int16_t loudest = 0;
-    for (int16_t s : batched.samples) loudest = s > loudest ? s : loudest;
-    EXPECT_GT(loudest, 0);
+    for (bool double_speed : {false, true}) {
+        SCOPED_TRACE(double_speed ? "double speed" : "single speed");
+        testing::internal::CaptureStderr();  // the speed switch's log lines
+        Recording batched = run(false, double_speed);
+        Recording stepped = run(true, double_speed);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(batched.double_speed, double_speed);
+        ASSERT_GT(batched.samples.size(), 150000u);
+        EXPECT_EQ(batched.cycles, stepped.cycles);
+        EXPECT_EQ(batched.hashes, stepped.hashes);
+        EXPECT_TRUE(batched.samples == stepped.samples);
+        EXPECT_EQ(std::memcmp(&batched.audio, &stepped.audio, sizeof(GBAudio)), 0);
+        EXPECT_TRUE(batched.ppu == stepped.ppu);
+        // The program really makes sound.
+        int16_t loudest = 0;
+        for (int16_t s : batched.samples) loudest = s > loudest ? s : loudest;
+        EXPECT_GT(loudest, 0);
+    }
 }

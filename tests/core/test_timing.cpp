@@ -155,9 +155,28 @@ TEST(Timing, DoubleSpeedHalvesPictureAndSoundTimeOnly) {
     m->ppu->ly = 0;
     uint16_t div = m->div_counter;
     gb_tick(m.ctx, 8);
+    std::fprintf(stderr, "DBG cd=%d cyc=%u ppuc=%u dots=%u\n", m->event_countdown, m->cycles, m->ppu_cycles, m->ppu->dots);
     gb_sync_devices(m.ctx);
     EXPECT_EQ(m->ppu->dots, 4u);
     EXPECT_EQ(m->div_counter, uint16_t(div + 8));
+}
+
+// The cycles the picture unit has not been handed yet ran at the old speed:
+// the switch hands them over first, wherever the devices' next event was.
+TEST(Timing, SpeedSwitchHandsThePictureUnitItsCyclesAtTheOldSpeed) {
+    TestMachine m(make_rom());
+    m->io[IO_KEY1] = 0x81;  // double speed, a switch prepared
+    m->ppu->lcdc = 0x80;
+    m->ppu->mode = 2;
+    m->ppu->dots = 0;
+    m->ppu->ly = 0;
+    for (int i = 0; i < 10; ++i) gb_tick(m.ctx, 4);
+    testing::internal::CaptureStderr();
+    gb_stop(m.ctx);
+    testing::internal::GetCapturedStderr();
+    gb_sync_devices(m.ctx);
+    EXPECT_EQ(m->io[IO_KEY1] & 0x80, 0);
+    EXPECT_EQ(m->ppu->dots, 20u);  // 40 cycles at double speed, none since
 }
 
 TEST(Timing, CartridgeClockCountsSecondsUntilHalted) {
