@@ -223,6 +223,51 @@ TEST_F(PpuMidLine, WindowAtTheLeftEdgeTakesTheFineScrollLate) {
     }
 }
 
+// LCDC.5 cleared in the drawing period sends the fetcher back to the
+// background from its next tile, for the rest of the line; set again before
+// the pixels reach WX - 7 once more, it starts the window again there, from
+// its first column and its next row (each start on a line takes a row).
+TEST_F(PpuMidLine, WindowSwitchedOffAndOnStartsAgainWithItsNextRow) {
+    // Window tile 3: its rows show colours 3, 0, 2, 1, 3, ... so the row
+    // read is seen; the window map holds only it.
+    for (int row = 0; row < 8; ++row) {
+        static constexpr uint8_t COLOUR[4] = {3, 0, 2, 1};
+        const uint8_t c = COLOUR[row & 3];
+        ctx->vram[48 + row * 2] = (c & 1) ? 0xFF : 0x00;
+        ctx->vram[48 + row * 2 + 1] = (c & 2) ? 0xFF : 0x00;
+    }
+    std::memset(ctx->vram + 0x1C00, 3, 0x400);
+    struct Write { uint32_t mode3_dot; uint16_t addr; uint8_t value; };
+    struct Case { const char* what; std::vector<Write> writes; std::string line; std::string next_line; };
+    const Case cases[] = {
+        {"on all line", {}, std::string(160, '3'), std::string(160, '0')},
+        {"switched off", {{52, 0xFF40, 0x93}}, std::string(48, '3') + columns(48, 160, 0), columns(0, 160, 0)},
+        {"off, on, and WX met again",
+         {{20, 0xFF4B, 87}, {52, 0xFF40, 0x93}, {60, 0xFF40, 0xF3}},
+         std::string(48, '3') + columns(48, 80, 0) + std::string(80, '0'),
+         columns(0, 80, 0) + std::string(80, '2')},
+        {"off, on after WX is passed", {{52, 0xFF40, 0x93}, {60, 0xFF40, 0xF3}},
+         std::string(48, '3') + columns(48, 160, 0), std::string(160, '0')},
+    };
+    for (const Case& c : cases) {
+        ppu->lcdc = 0xF3;  // window on, its map at 0x9C00
+        ppu->wx = 7;
+        const int line = ppu->ly + 2;
+        ppu->wy = uint8_t(line);
+        run_to(line, 0);
+        for (const Write& w : c.writes) {
+            run_to(line, OAM_SCAN + w.mode3_dot);
+            gb_write8(ctx, w.addr, w.value);
+        }
+        run_to(line + 2, 0);
+        EXPECT_EQ(shades(line), c.line) << c.what;
+        EXPECT_EQ(shades(line + 1), c.next_line) << c.what;
+        ppu->wy = 0xFF;
+        run_to(line + 3, 0);  // the frame's window line count is reset at VBlank only
+        while (ppu->ly != 0) advance(LINE);
+    }
+}
+
 // A line drawn in pieces is the line drawn whole when the writes change
 // nothing: background, window, objects and both console modes.
 TEST_F(PpuMidLine, LineDrawnInPiecesEqualsTheLineDrawnWhole) {
