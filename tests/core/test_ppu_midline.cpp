@@ -268,6 +268,34 @@ TEST_F(PpuMidLine, WindowSwitchedOffAndOnStartsAgainWithItsNextRow) {
     }
 }
 
+// A window at the left edge reads its first tile once the objects left of
+// the screen are fetched, and 2 dots later still after an object at X = 0;
+// its second tile is read at the same time either way. A window map select
+// write lands in the first tile read after it.
+TEST_F(PpuMidLine, WindowFirstTileIsReadLaterAfterAnObjectAtXZero) {
+    std::memset(ctx->vram + 0x1C00, 3, 0x400);  // the other map: tile 3
+    for (int row = 0; row < 8; ++row) ctx->vram[48 + row * 2] = ctx->vram[48 + row * 2 + 1] = 0xFF;
+    // Drawing dot of the first window tile's map read with an object at X = 1
+    // (pixel 0 at dot 10, the window's start 6, the object 11).
+    constexpr uint32_t FIRST_READ = FIRST_PIXEL + 6 + 11 - FETCH_LEAD;
+    struct Case { int object_x; uint32_t mode3_dot; int first_new; };
+    const Case cases[] = {
+        {1, FIRST_READ, 0},      {1, FIRST_READ + 1, 8},  {1, FIRST_READ + 8, 8}, {1, FIRST_READ + 9, 16},
+        {0, FIRST_READ + 2, 0},  {0, FIRST_READ + 3, 8},  {0, FIRST_READ + 8, 8}, {0, FIRST_READ + 9, 16},
+    };
+    for (const Case& c : cases) {
+        std::memset(ctx->oam, 0, GB_OAM_SIZE);
+        ctx->oam[0] = uint8_t(16 + ppu->ly + 2);
+        ctx->oam[1] = uint8_t(c.object_x);
+        ctx->oam[2] = 0;  // a transparent tile
+        ppu->lcdc = 0xB3;  // window on, its map at 0x9800
+        ppu->wx = 7;
+        ppu->wy = 0;
+        EXPECT_EQ(line_written_at(c.mode3_dot, 0xFF40, 0xF3), columns(0, c.first_new, 0) + std::string(size_t(160 - c.first_new), '3'))
+            << "object at X " << c.object_x << ", write at drawing dot " << c.mode3_dot;
+    }
+}
+
 // A line drawn in pieces is the line drawn whole when the writes change
 // nothing: background, window, objects and both console modes.
 TEST_F(PpuMidLine, LineDrawnInPiecesEqualsTheLineDrawnWhole) {
