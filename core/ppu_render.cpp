@@ -368,6 +368,11 @@ constexpr int OBJECT_HIGH_LEAD = 3;
 // still going out, its planes read this many dots sooner than those of an
 // object at pixel 0.
 constexpr int LEFT_OBJECT_EARLY = 3;
+// A window at the left edge after an object at X = 0 reads its first tile
+// this many dots later still, its second at the usual time after the first
+// column would leave. (Measured with window map select writes against the
+// colour console's pictures.)
+constexpr int WINDOW_AFTER_X0_OBJECT = 2;
 constexpr uint8_t NO_WINDOW = 0xFF;
 
 // Whether the current line is being drawn in pieces: tiles of it fetched,
@@ -470,6 +475,12 @@ struct TimedLine {
     int partial_reads_due;
     int last_object_high;   // the high plane of the last object row fetched, or -1
     uint8_t high_unsigned_off;  // the last high plane read with LCDC.4 clear
+    // The window switched off (LCDC.5) at a tile of its own: the background
+    // comes back from pixel `bg_origin`, its tiles counted from there. Each
+    // start of the window after the first on the line shows its next row.
+    bool window_ended;
+    int bg_origin;  // -1: the background's tiles are counted from the line's start
+    int window_restarts;
 };
 TimedLine g_timed;
 
@@ -492,26 +503,51 @@ void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     t.partial_steps = 0;
     t.last_x = -1;
     t.last_object_high = -1;
+    t.window_ended = false;
+    t.bg_origin = -1;
+    t.window_restarts = 0;
 }
 
+// The window row the fetcher reads on this line.
+unsigned window_row(const GBPPU* ppu) { return unsigned(ppu->window_line + g_timed.window_restarts) & 0xFF; }
+
 // Whether pixel x comes from the window: the window starts when the pixels
-// reach WX - 7 while it shows, and stays until LCDC.5 is cleared.
+// reach WX - 7 while it shows. Once LCDC.5 is cleared the fetcher goes back
+// to the background at its next tile, and the window stays off for the line
+// unless LCDC.5 is set again before the pixels reach WX - 7 once more: then
+// it starts again, from its first column and its next row.
 bool window_at(GBPPU* ppu, int x) {
-    if (ppu->line_window_x == NO_WINDOW && window_shows(ppu) && x == (ppu->wx < 7 ? 0 : ppu->wx - 7))
-        ppu->line_window_x = uint8_t(x);
-    return ppu->line_window_x != NO_WINDOW && (ppu->lcdc & LCDC_WINDOW);
+    TimedLine& t = g_timed;
+    if (ppu->line_window_x != NO_WINDOW && !t.window_ended) {
+        if ((ppu->lcdc & LCDC_WINDOW) || ((x - ppu->line_window_x) & 7)) return true;
+        t.window_ended = true;
+        t.bg_origin = x;
+        return false;
+    }
+    if (!window_shows(ppu) || x != (ppu->wx < 7 ? 0 : ppu->wx - 7)) return false;
+    if (ppu->line_window_x != NO_WINDOW) ++t.window_restarts;
+    ppu->line_window_x = uint8_t(x);
+    t.window_ended = false;
+    return true;
+}
+
+// Where the background's tiles are counted from at pixel x: the line's
+// start, less the fine scroll, or where the window last gave way to it.
+int background_origin(const GBPPU* ppu, int x) {
+    const int origin = g_timed.bg_origin;
+    return origin >= 0 && x >= origin ? origin : -int(ppu->line_fine);
 }
 
 // The first pixel of the tile that pixel x belongs to, and x's place in it.
 int tile_first_pixel(const GBPPU* ppu, int x, bool in_window) {
     if (in_window) return x - ((x - ppu->line_window_x) & 7);
-    const int first = x - ((x + ppu->line_fine) & 7);
+    const int first = x - ((x - background_origin(ppu, x)) & 7);
     return first < 0 ? 0 : first;
 }
 
 // Pixel x's colour number from its tile's planes.
 uint8_t tile_pixel(const GBPPU* ppu, int x, bool in_window, uint8_t attr, uint8_t lo, uint8_t hi) {
-    const int offset = in_window ? (x - ppu->line_window_x) & 7 : (x + ppu->line_fine) & 7;
+    const int offset = in_window ? (x - ppu->line_window_x) & 7 : (x - background_origin(ppu, x)) & 7;
     const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(offset) : 7u - unsigned(offset);
     return uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
 }
@@ -526,7 +562,7 @@ uint32_t map_entry_index(const GBPPU* ppu, int x, bool in_window) {
     if (in_window) {
         map = (ppu->lcdc & LCDC_WINDOW_MAP) ? 0x1C00 : 0x1800;
         column = unsigned(x - ppu->line_window_x);
-        row = ppu->window_line;
+        row = window_row(ppu);
     } else {
         // The fetcher counts tiles from the line's start and adds SCX's
         // tile part as it reads each; the fine part was dropped at the start.
@@ -540,7 +576,7 @@ uint32_t map_entry_index(const GBPPU* ppu, int x, bool in_window) {
 uint8_t read_plane(const GBPPU* ppu, const uint8_t* vram, uint8_t tile, uint8_t attr, bool in_window, int plane) {
     const uint32_t tile_offset =
         (ppu->lcdc & LCDC_UNSIGNED_TILES) ? uint32_t(tile) * 16 : 0x0800 + uint32_t(tile ^ 0x80) * 16;
-    const unsigned row = in_window ? ppu->window_line : unsigned(ppu->ly + ppu->scy);
+    const unsigned row = in_window ? window_row(ppu) : unsigned(ppu->ly + ppu->scy);
     const unsigned tile_row = (attr & ATTR_VFLIP) ? 7 - (row & 7) : (row & 7);
     return vram[((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row * 2 + unsigned(plane)];
 }
@@ -705,6 +741,11 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     uint8_t stall[WIDTH + 1], object_fetch[MAX_OBJECTS_PER_LINE] = {};
     int hidden_objects = 0;
     line_stalls(ppu, ctx, stall, object_fetch, &hidden_objects);
+    bool object_at_zero = false;
+    if (ppu->lcdc & LCDC_OBJ) {
+        const LineObjects& scan = line_objects(ppu, ctx->oam);
+        for (int k = 0; k < scan.count; ++k) object_at_zero |= ctx->oam[scan.selected[k] * 4 + 1] == 0;
+    }
     int unstalled[WIDTH];  // the dot pixel x would leave without its own stall
     const int ws = window_start(ppu);
     int out = FIRST_PIXEL_DOT + ppu->line_fine;  // the dot pixel x leaves
@@ -723,7 +764,10 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
         const bool tile_start = (ws != NO_WINDOW && x >= ws) ? ((x - ws) & 7) == 0 : ((x + ppu->line_fine) & 7) == 0;
         if (x == 0 || tile_start) {
             int first_column = x == 0 ? out + hidden_objects - ppu->line_fine : out;
-            if (x == ws) reads_due = first_column = out + WINDOW_START_DOTS + (x == 0 ? hidden_objects : 0);
+            if (x == ws) {
+                reads_due = first_column = out + WINDOW_START_DOTS + (x == 0 ? hidden_objects : 0);
+                if (x == 0 && object_at_zero) reads_due += WINDOW_AFTER_X0_OBJECT;
+            }
             if (!fetch_found && x >= fetched && reads_due - FETCH_HIGH_LEAD >= dot) {
                 fetched = x;
                 fetched_reads = reads_due;
@@ -816,7 +860,7 @@ void ppu_finish_line(GBPPU* ppu, GBContext* ctx) {
         if (ppu->line_drawn < WIDTH) output_pixels(ppu, ppu->line_drawn, WIDTH);
         // The window keeps its own line count, so lines where it was hidden
         // do not skip rows of it.
-        if (ppu->line_window_x != NO_WINDOW) ++ppu->window_line;
+        if (ppu->line_window_x != NO_WINDOW) ppu->window_line = uint8_t(window_row(ppu) + 1);
     }
     ppu->line_fetched = ppu->line_drawn = ppu->line_reads = 0;
     ppu->line_window_x = NO_WINDOW;

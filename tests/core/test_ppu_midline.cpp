@@ -223,6 +223,79 @@ TEST_F(PpuMidLine, WindowAtTheLeftEdgeTakesTheFineScrollLate) {
     }
 }
 
+// LCDC.5 cleared in the drawing period sends the fetcher back to the
+// background from its next tile, for the rest of the line; set again before
+// the pixels reach WX - 7 once more, it starts the window again there, from
+// its first column and its next row (each start on a line takes a row).
+TEST_F(PpuMidLine, WindowSwitchedOffAndOnStartsAgainWithItsNextRow) {
+    // Window tile 3: its rows show colours 3, 0, 2, 1, 3, ... so the row
+    // read is seen; the window map holds only it.
+    for (int row = 0; row < 8; ++row) {
+        static constexpr uint8_t COLOUR[4] = {3, 0, 2, 1};
+        const uint8_t c = COLOUR[row & 3];
+        ctx->vram[48 + row * 2] = (c & 1) ? 0xFF : 0x00;
+        ctx->vram[48 + row * 2 + 1] = (c & 2) ? 0xFF : 0x00;
+    }
+    std::memset(ctx->vram + 0x1C00, 3, 0x400);
+    struct Write { uint32_t mode3_dot; uint16_t addr; uint8_t value; };
+    struct Case { const char* what; std::vector<Write> writes; std::string line; std::string next_line; };
+    const Case cases[] = {
+        {"on all line", {}, std::string(160, '3'), std::string(160, '0')},
+        {"switched off", {{52, 0xFF40, 0x93}}, std::string(48, '3') + columns(48, 160, 0), columns(0, 160, 0)},
+        {"off, on, and WX met again",
+         {{20, 0xFF4B, 87}, {52, 0xFF40, 0x93}, {60, 0xFF40, 0xF3}},
+         std::string(48, '3') + columns(48, 80, 0) + std::string(80, '0'),
+         columns(0, 80, 0) + std::string(80, '2')},
+        {"off, on after WX is passed", {{52, 0xFF40, 0x93}, {60, 0xFF40, 0xF3}},
+         std::string(48, '3') + columns(48, 160, 0), std::string(160, '0')},
+    };
+    for (const Case& c : cases) {
+        ppu->lcdc = 0xF3;  // window on, its map at 0x9C00
+        ppu->wx = 7;
+        const int line = ppu->ly + 2;
+        ppu->wy = uint8_t(line);
+        run_to(line, 0);
+        for (const Write& w : c.writes) {
+            run_to(line, OAM_SCAN + w.mode3_dot);
+            gb_write8(ctx, w.addr, w.value);
+        }
+        run_to(line + 2, 0);
+        EXPECT_EQ(shades(line), c.line) << c.what;
+        EXPECT_EQ(shades(line + 1), c.next_line) << c.what;
+        ppu->wy = 0xFF;
+        run_to(line + 3, 0);  // the frame's window line count is reset at VBlank only
+        while (ppu->ly != 0) advance(LINE);
+    }
+}
+
+// A window at the left edge reads its first tile once the objects left of
+// the screen are fetched, and 2 dots later still after an object at X = 0;
+// its second tile is read at the same time either way. A window map select
+// write lands in the first tile read after it.
+TEST_F(PpuMidLine, WindowFirstTileIsReadLaterAfterAnObjectAtXZero) {
+    std::memset(ctx->vram + 0x1C00, 3, 0x400);  // the other map: tile 3
+    for (int row = 0; row < 8; ++row) ctx->vram[48 + row * 2] = ctx->vram[48 + row * 2 + 1] = 0xFF;
+    // Drawing dot of the first window tile's map read with an object at X = 1
+    // (pixel 0 at dot 10, the window's start 6, the object 11).
+    constexpr uint32_t FIRST_READ = FIRST_PIXEL + 6 + 11 - FETCH_LEAD;
+    struct Case { int object_x; uint32_t mode3_dot; int first_new; };
+    const Case cases[] = {
+        {1, FIRST_READ, 0},      {1, FIRST_READ + 1, 8},  {1, FIRST_READ + 8, 8}, {1, FIRST_READ + 9, 16},
+        {0, FIRST_READ + 2, 0},  {0, FIRST_READ + 3, 8},  {0, FIRST_READ + 8, 8}, {0, FIRST_READ + 9, 16},
+    };
+    for (const Case& c : cases) {
+        std::memset(ctx->oam, 0, GB_OAM_SIZE);
+        ctx->oam[0] = uint8_t(16 + ppu->ly + 2);
+        ctx->oam[1] = uint8_t(c.object_x);
+        ctx->oam[2] = 0;  // a transparent tile
+        ppu->lcdc = 0xB3;  // window on, its map at 0x9800
+        ppu->wx = 7;
+        ppu->wy = 0;
+        EXPECT_EQ(line_written_at(c.mode3_dot, 0xFF40, 0xF3), columns(0, c.first_new, 0) + std::string(size_t(160 - c.first_new), '3'))
+            << "object at X " << c.object_x << ", write at drawing dot " << c.mode3_dot;
+    }
+}
+
 // A line drawn in pieces is the line drawn whole when the writes change
 // nothing: background, window, objects and both console modes.
 TEST_F(PpuMidLine, LineDrawnInPiecesEqualsTheLineDrawnWhole) {
