@@ -15,7 +15,11 @@ namespace {
 
 struct ControllerWindow : ::testing::Test {
     HeadlessImGui gui;
-    fs::path dir = fs::path(::testing::TempDir()) / "controller_window";
+    // One folder per test: CTest runs the two tests side by side, and each
+    // clears its folder in SetUp.
+    fs::path dir = fs::path(::testing::TempDir()) /
+                   (std::string("controller_window_") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     void SetUp() override {
         menu_gui_settings_reset_all();
