@@ -114,7 +114,6 @@ inline uint64_t plane_bytes(unsigned plane) {
     return ((picked + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
 }
 
-inline uint64_t tile_row_colours(unsigned lo, unsigned hi) { return plane_bytes(lo) | plane_bytes(hi) << 1; }
 static_assert(std::endian::native == std::endian::little, "whole-tile rows are stored as little-endian words");
 
 // PRIORITY: objects are on this line, so the priority buffer is filled.
@@ -152,7 +151,7 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
         }
         const int first = int(c & 7);
         const int count = (8 - first) < (x1 - x) ? (8 - first) : (x1 - x);
-        const uint32_t* colours = palette + (attr & 7) * 4;
+        const uint32_t* colours = CGB ? palette + (attr & 7) * 4 : palette;
         const uint8_t priority = attr & ATTR_PRIORITY;
         // The leftmost pixel's colour sits in bits 14-15.
         unsigned bits = unsigned(SPREAD.v[lo] | SPREAD.v[hi] << 1) << (2 * first);
@@ -174,17 +173,25 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
         };
         if (count == 8) {
             // Whole tiles: the eight colour numbers as eight bytes at once.
-            const uint64_t numbers = tile_row_colours(lo, hi);
+            const uint64_t low = plane_bytes(lo), high = plane_bytes(hi);
+            const uint64_t numbers = low | high << 1;
+            if (PRIORITY) {
+                const uint64_t with_priority = CGB ? numbers | (uint64_t(priority) * 0x0101010101010101ull) : numbers;
+                std::memcpy(priority_out, &with_priority, 8);
+            }
             if (CGB) {
                 std::memcpy(index_out, &numbers, 8);
-                if (PRIORITY) {
-                    const uint64_t with_priority = numbers | (uint64_t(priority) * 0x0101010101010101ull);
-                    std::memcpy(priority_out, &with_priority, 8);
-                }
-                for (int i = 0; i < 8; ++i) frame_out[i] = colours[(numbers >> (8 * i)) & 3];
             } else {
-                for (int i = 0; i < 8; ++i) put(i);
+                // Each byte's shade: one 0/1 mask per colour number, times
+                // that number's shade (under 4, so no byte carries).
+                const uint64_t ones = 0x0101010101010101ull;
+                const uint64_t shades = ((low ^ ones) & (high ^ ones)) * (bgp & 3u) +
+                                        (low & (high ^ ones)) * ((bgp >> 2) & 3u) +
+                                        ((low ^ ones) & high) * ((bgp >> 4) & 3u) + (low & high) * (bgp >> 6);
+                std::memcpy(index_out, &shades, 8);
             }
+            // The bytes just stored pick the colours.
+            for (int i = 0; i < 8; ++i) frame_out[i] = colours[index_out[i]];
         } else {
             for (int i = 0; i < count; ++i) put(i);
         }
