@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/ppu.h"
 #include "core/vexl.h"
@@ -284,10 +287,32 @@ int select_objects(const GBPPU* ppu, const uint8_t* oam, uint8_t selected[MAX_OB
     const int ly = ppu->ly;
     const int height = (ppu->lcdc & LCDC_TALL_OBJ) ? 16 : 8;
     int count = 0;
+#if defined(__SSE2__)
+    // All 40 Y bytes at once. ly + 16 - Y, wrapped to a byte, is under the
+    // height exactly for the objects on the line: a Y below the line's wraps
+    // to 17 or more, since Y <= 255 and ly + 16 >= 16.
+    const __m128i y_byte = _mm_set1_epi32(0xFF);
+    auto y_bytes = [&](int first) {  // the Y bytes of entries first .. first + 7, as 16-bit lanes
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oam + first * 4)), y_byte);
+        const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oam + first * 4 + 16)), y_byte);
+        return _mm_packs_epi32(a, b);
+    };
+    const __m128i line_y = _mm_set1_epi8(char(ly + 16)), last_row = _mm_set1_epi8(char(height - 1));
+    auto on_line = [&](__m128i y) {
+        const __m128i row = _mm_sub_epi8(line_y, y);
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(row, last_row), row)));
+    };
+    const __m128i y_low = _mm_packus_epi16(y_bytes(0), y_bytes(8));
+    const __m128i y_mid = _mm_packus_epi16(y_bytes(16), y_bytes(24));
+    const __m128i y_high = _mm_packus_epi16(y_bytes(32), _mm_setzero_si128());
+    uint64_t hits = on_line(y_low) | uint64_t(on_line(y_mid)) << 16 | uint64_t(on_line(y_high) & 0xFF) << 32;
+    for (; hits && count < MAX_OBJECTS_PER_LINE; hits &= hits - 1) selected[count++] = uint8_t(std::countr_zero(hits));
+#else
     for (int i = 0; i < 40 && count < MAX_OBJECTS_PER_LINE; ++i) {
         const int top = oam[i * 4] - 16;
         if (ly >= top && ly < top + height) selected[count++] = uint8_t(i);
     }
+#endif
     if (!ppu->cgb_mode) {
         for (int i = 1; i < count; ++i) {
             const uint8_t index = selected[i];
