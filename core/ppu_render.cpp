@@ -106,19 +106,24 @@ constexpr auto make_spread() {
 }
 constexpr auto SPREAD = make_spread();
 
+// A tile row's bit plane as eight bytes of 0 or 1, the leftmost pixel
+// (bit 7) in the lowest byte, so the two planes of a row make its eight
+// colour numbers as one word.
+constexpr auto make_plane_bytes() {
+    struct Table {
+        uint64_t v[256];
+    } t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        for (unsigned b = 0; b < 8; ++b) t.v[i] |= uint64_t((i >> (7 - b)) & 1u) << (8 * b);
+    }
+    return t;
+}
+constexpr auto PLANE_BYTES = make_plane_bytes();
+static_assert(std::endian::native == std::endian::little, "whole-tile rows are stored as little-endian words");
+
 // Draws columns [x0, x1) from one tile map. `column` is the map column of x0;
 // it wraps at 256. Tile data is fetched once per tile, and each tile's pixels
 // are written in one short run.
-// A tile row's two bit planes as eight colour numbers, one per byte, the
-// leftmost pixel (bit 7) in the lowest byte: each plane byte is copied into
-// all eight bytes, each byte keeps its own bit, and any set bit becomes 1.
-inline uint64_t plane_bytes(unsigned plane) {
-    const uint64_t picked = (plane * 0x0101010101010101ull) & 0x0102040810204080ull;
-    return ((picked + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
-}
-
-static_assert(std::endian::native == std::endian::little, "whole-tile rows are stored as little-endian words");
-
 // PRIORITY: objects are on this line, so the priority buffer is filled.
 template <bool CGB, bool PRIORITY>
 void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
@@ -176,7 +181,7 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
         };
         if (count == 8) {
             // Whole tiles: the eight colour numbers as eight bytes at once.
-            const uint64_t low = plane_bytes(lo), high = plane_bytes(hi);
+            const uint64_t low = PLANE_BYTES.v[lo], high = PLANE_BYTES.v[hi];
             const uint64_t numbers = low | high << 1;
             if (PRIORITY) {
                 const uint64_t with_priority = CGB ? numbers | (uint64_t(priority) * 0x0101010101010101ull) : numbers;
