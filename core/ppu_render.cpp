@@ -143,69 +143,82 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
     uint32_t* __restrict frame_row = line.frame_row;
     uint8_t* __restrict priority_row = line.priority;
     const uint32_t* __restrict palette = line.bg_argb;
-    int x = x0;
-    while (x < x1) {
-        const unsigned c = column & 0xFF;
+    // The row of the tile at map column `c` (0-255): its planes and attributes.
+    struct TileRow {
+        unsigned lo, hi;
+        uint8_t attr;
+    };
+    auto fetch = [&](unsigned c) {
         const uint32_t map_index = map_row + (c >> 3);
         const uint8_t tile = vram[map_index];
         const uint8_t attr = CGB ? vram[BANK1 + map_index] : 0;
         const uint32_t tile_offset = tile_base + uint32_t(tile ^ tile_flip) * 16;
         const unsigned tile_row_offset = (attr & ATTR_VFLIP) ? flipped_row_offset : row_offset;
         const uint8_t* data = vram + ((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row_offset;
-        unsigned lo = data[0], hi = data[1];
+        TileRow t{data[0], data[1], attr};
         if (attr & ATTR_HFLIP) {
-            lo = REVERSED.v[lo];
-            hi = REVERSED.v[hi];
+            t.lo = REVERSED.v[t.lo];
+            t.hi = REVERSED.v[t.hi];
         }
-        const int first = int(c & 7);
-        const int count = (8 - first) < (x1 - x) ? (8 - first) : (x1 - x);
-        const uint32_t* colours = CGB ? palette + (attr & 7) * 4 : palette;
-        const uint8_t priority = attr & ATTR_PRIORITY;
+        return t;
+    };
+    // Part of a tile: `count` pixels from x, at the fine scroll of `column`.
+    auto draw_part = [&](int x, int count) {
+        const unsigned c = column & 0xFF;
+        const TileRow t = fetch(c);
+        const uint32_t* colours = CGB ? palette + (t.attr & 7) * 4 : palette;
+        const uint8_t priority = t.attr & ATTR_PRIORITY;
         // The leftmost pixel's colour sits in bits 14-15.
-        unsigned bits = unsigned(SPREAD.v[lo] | SPREAD.v[hi] << 1) << (2 * first);
-        uint8_t* index_out = index_row + x;
-        uint32_t* frame_out = frame_row + x;
-        uint8_t* priority_out = priority_row + x;
-        auto put = [&](int i) {
+        const unsigned bits = unsigned(SPREAD.v[t.lo] | SPREAD.v[t.hi] << 1) << (2 * (c & 7));
+        for (int i = 0; i < count; ++i) {
             const uint8_t colour = uint8_t((bits >> (14 - 2 * i)) & 3);
             if (CGB) {
-                index_out[i] = colour;
-                frame_out[i] = colours[colour];
-                if (PRIORITY) priority_out[i] = uint8_t(colour | priority);
+                index_row[x + i] = colour;
+                frame_row[x + i] = colours[colour];
+                if (PRIORITY) priority_row[x + i] = uint8_t(colour | priority);
             } else {
                 const uint8_t shade = (bgp >> (colour * 2)) & 3;
-                index_out[i] = shade;
-                frame_out[i] = palette[shade];
-                if (PRIORITY) priority_out[i] = colour;
+                index_row[x + i] = shade;
+                frame_row[x + i] = palette[shade];
+                if (PRIORITY) priority_row[x + i] = colour;
             }
-        };
-        if (count == 8) {
-            // Whole tiles: the eight colour numbers as eight bytes at once.
-            const uint64_t low = PLANE_BYTES.v[lo], high = PLANE_BYTES.v[hi];
-            const uint64_t numbers = low | high << 1;
-            if (PRIORITY) {
-                const uint64_t with_priority = CGB ? numbers | (uint64_t(priority) * 0x0101010101010101ull) : numbers;
-                std::memcpy(priority_out, &with_priority, 8);
-            }
-            if (CGB) {
-                std::memcpy(index_out, &numbers, 8);
-            } else {
-                // Each byte's shade: one 0/1 mask per colour number, times
-                // that number's shade (under 4, so no byte carries).
-                const uint64_t ones = 0x0101010101010101ull;
-                const uint64_t shades = ((low ^ ones) & (high ^ ones)) * (bgp & 3u) +
-                                        (low & (high ^ ones)) * ((bgp >> 2) & 3u) +
-                                        ((low ^ ones) & high) * ((bgp >> 4) & 3u) + (low & high) * (bgp >> 6);
-                std::memcpy(index_out, &shades, 8);
-            }
-            // The bytes just stored pick the colours.
-            for (int i = 0; i < 8; ++i) frame_out[i] = colours[index_out[i]];
-        } else {
-            for (int i = 0; i < count; ++i) put(i);
         }
-        x += count;
         column += unsigned(count);
+    };
+    int x = x0;
+    const int fine = int(column & 7);
+    if (fine && x < x1) {
+        const int count = (8 - fine) < (x1 - x) ? (8 - fine) : (x1 - x);
+        draw_part(x, count);
+        x += count;
     }
+    // Whole tiles: the eight colour numbers as eight bytes at once.
+    for (; x1 - x >= 8; x += 8, column += 8) {
+        const TileRow t = fetch(column & 0xFF);
+        const uint64_t low = PLANE_BYTES.v[t.lo], high = PLANE_BYTES.v[t.hi];
+        const uint64_t numbers = low | high << 1;
+        uint8_t* index_out = index_row + x;
+        if (PRIORITY) {
+            const uint64_t with_priority =
+                CGB ? numbers | (uint64_t(t.attr & ATTR_PRIORITY) * 0x0101010101010101ull) : numbers;
+            std::memcpy(priority_row + x, &with_priority, 8);
+        }
+        if (CGB) {
+            std::memcpy(index_out, &numbers, 8);
+        } else {
+            // Each byte's shade: one 0/1 mask per colour number, times
+            // that number's shade (under 4, so no byte carries).
+            const uint64_t ones = 0x0101010101010101ull;
+            const uint64_t shades = ((low ^ ones) & (high ^ ones)) * (bgp & 3u) +
+                                    (low & (high ^ ones)) * ((bgp >> 2) & 3u) +
+                                    ((low ^ ones) & high) * ((bgp >> 4) & 3u) + (low & high) * (bgp >> 6);
+            std::memcpy(index_out, &shades, 8);
+        }
+        // The bytes just stored pick the colours.
+        const uint32_t* colours = CGB ? palette + (t.attr & 7) * 4 : palette;
+        for (int i = 0; i < 8; ++i) frame_row[x + i] = colours[index_out[i]];
+    }
+    if (x < x1) draw_part(x, x1 - x);
 }
 
 void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
