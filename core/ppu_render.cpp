@@ -276,11 +276,15 @@ void draw_object(Line& line, const uint8_t* entry, int top, int height, const ui
     const bool bg_may_win = (ppu->lcdc & LCDC_BG) != 0;
     const uint8_t dmg_palette_reg = (attr & ATTR_DMG_PALETTE) ? ppu->obp1 : ppu->obp0;
 
-    for (int p = 0; p < 8; ++p) {
-        const int x = ox - 8 + p;
-        if (x < 0 || x >= WIDTH) continue;
-        const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(p) : 7u - unsigned(p);
-        const uint8_t colour = uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
+    // The row's colour numbers, one byte a pixel from the left.
+    const uint8_t* flip = (attr & ATTR_HFLIP) ? REVERSED.v : nullptr;
+    const uint64_t numbers = PLANE_BYTES.v[flip ? flip[lo] : lo] | PLANE_BYTES.v[flip ? flip[hi] : hi] << 1;
+    if (numbers == 0) return;
+    const int left = ox - 8;
+    const int p0 = left < 0 ? -left : 0, p1 = left + 8 > WIDTH ? WIDTH - left : 8;
+    for (int p = p0; p < p1; ++p) {
+        const int x = left + p;
+        const uint8_t colour = uint8_t(numbers >> (8 * p));
         if (colour == 0 || taken[x]) continue;  // transparent, or covered by a higher object
         taken[x] = true;
         const uint8_t under = line.priority[x];
