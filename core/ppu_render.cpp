@@ -55,14 +55,20 @@ struct ConvertedPalettes {
 };
 ConvertedPalettes g_converted[2];
 
-void convert_palettes(const uint8_t* palette_memory, uint32_t out[32], int which) {
+// The 32 colours of one palette memory, valid until the next conversion of
+// the same memory (`which`).
+const uint32_t* converted_palettes(const uint8_t* palette_memory, int which) {
     ConvertedPalettes& cache = g_converted[which];
     if (!cache.valid || std::memcmp(cache.source, palette_memory, 64) != 0) {
         for (unsigned i = 0; i < 32; ++i) cache.argb[i] = convert_colour(palette_memory, i);
         std::memcpy(cache.source, palette_memory, 64);
         cache.valid = true;
     }
-    std::memcpy(out, cache.argb, sizeof cache.argb);
+    return cache.argb;
+}
+
+void convert_palettes(const uint8_t* palette_memory, uint32_t out[32], int which) {
+    std::memcpy(out, converted_palettes(palette_memory, which), 32 * sizeof(uint32_t));
 }
 
 struct Line {
@@ -72,7 +78,7 @@ struct Line {
     uint8_t* index_row;
     uint32_t* frame_row;
     uint8_t priority[WIDTH];  // background colour number, bit 7 = tile priority; only kept with objects
-    uint32_t bg_argb[32];
+    const uint32_t* bg_argb;  // the background colours, 32
     int object_count;                          // objects selected for this line
     uint8_t selected[MAX_OBJECTS_PER_LINE];    // their OAM indexes, highest priority first
 };
@@ -381,8 +387,7 @@ void draw_objects(Line& line, const uint8_t* oam) {
     const int count = line.object_count;
     const uint8_t* selected = line.selected;
     if (count == 0) return;
-    uint32_t obj_argb[32];
-    convert_palettes(ppu->obj_palette, obj_argb, 1);
+    const uint32_t* obj_argb = converted_palettes(ppu->obj_palette, 1);
     bool taken[WIDTH] = {};
     for (int k = 0; k < count; ++k) {
         const uint8_t* entry = oam + selected[k] * 4;
@@ -952,7 +957,7 @@ void ppu_render_scanline(GBPPU* ppu, GBContext* ctx) {
         fetch_rest_of_line(ppu, ctx);
         return;
     }
-    convert_palettes(ppu->bg_palette, line.bg_argb, 0);
+    line.bg_argb = converted_palettes(ppu->bg_palette, 0);
 
     line.object_count = 0;
     if (ppu->lcdc & LCDC_OBJ) select_objects(line, ctx->oam);
