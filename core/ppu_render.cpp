@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/ppu.h"
 #include "core/vexl.h"
@@ -52,14 +55,20 @@ struct ConvertedPalettes {
 };
 ConvertedPalettes g_converted[2];
 
-void convert_palettes(const uint8_t* palette_memory, uint32_t out[32], int which) {
+// The 32 colours of one palette memory, valid until the next conversion of
+// the same memory (`which`).
+const uint32_t* converted_palettes(const uint8_t* palette_memory, int which) {
     ConvertedPalettes& cache = g_converted[which];
     if (!cache.valid || std::memcmp(cache.source, palette_memory, 64) != 0) {
         for (unsigned i = 0; i < 32; ++i) cache.argb[i] = convert_colour(palette_memory, i);
         std::memcpy(cache.source, palette_memory, 64);
         cache.valid = true;
     }
-    std::memcpy(out, cache.argb, sizeof cache.argb);
+    return cache.argb;
+}
+
+void convert_palettes(const uint8_t* palette_memory, uint32_t out[32], int which) {
+    std::memcpy(out, converted_palettes(palette_memory, which), 32 * sizeof(uint32_t));
 }
 
 struct Line {
@@ -69,7 +78,7 @@ struct Line {
     uint8_t* index_row;
     uint32_t* frame_row;
     uint8_t priority[WIDTH];  // background colour number, bit 7 = tile priority; only kept with objects
-    uint32_t bg_argb[32];
+    const uint32_t* bg_argb;  // the background colours, 32
     int object_count;                          // objects selected for this line
     uint8_t selected[MAX_OBJECTS_PER_LINE];    // their OAM indexes, highest priority first
 };
@@ -103,20 +112,24 @@ constexpr auto make_spread() {
 }
 constexpr auto SPREAD = make_spread();
 
+// A tile row's bit plane as eight bytes of 0 or 1, the leftmost pixel
+// (bit 7) in the lowest byte, so the two planes of a row make its eight
+// colour numbers as one word.
+constexpr auto make_plane_bytes() {
+    struct Table {
+        uint64_t v[256];
+    } t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        for (unsigned b = 0; b < 8; ++b) t.v[i] |= uint64_t((i >> (7 - b)) & 1u) << (8 * b);
+    }
+    return t;
+}
+constexpr auto PLANE_BYTES = make_plane_bytes();
+static_assert(std::endian::native == std::endian::little, "whole-tile rows are stored as little-endian words");
+
 // Draws columns [x0, x1) from one tile map. `column` is the map column of x0;
 // it wraps at 256. Tile data is fetched once per tile, and each tile's pixels
 // are written in one short run.
-// A tile row's two bit planes as eight colour numbers, one per byte, the
-// leftmost pixel (bit 7) in the lowest byte: each plane byte is copied into
-// all eight bytes, each byte keeps its own bit, and any set bit becomes 1.
-inline uint64_t plane_bytes(unsigned plane) {
-    const uint64_t picked = (plane * 0x0101010101010101ull) & 0x0102040810204080ull;
-    return ((picked + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
-}
-
-inline uint64_t tile_row_colours(unsigned lo, unsigned hi) { return plane_bytes(lo) | plane_bytes(hi) << 1; }
-static_assert(std::endian::native == std::endian::little, "whole-tile rows are stored as little-endian words");
-
 // PRIORITY: objects are on this line, so the priority buffer is filled.
 template <bool CGB, bool PRIORITY>
 void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
@@ -136,61 +149,82 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
     uint32_t* __restrict frame_row = line.frame_row;
     uint8_t* __restrict priority_row = line.priority;
     const uint32_t* __restrict palette = line.bg_argb;
-    int x = x0;
-    while (x < x1) {
-        const unsigned c = column & 0xFF;
+    // The row of the tile at map column `c` (0-255): its planes and attributes.
+    struct TileRow {
+        unsigned lo, hi;
+        uint8_t attr;
+    };
+    auto fetch = [&](unsigned c) {
         const uint32_t map_index = map_row + (c >> 3);
         const uint8_t tile = vram[map_index];
         const uint8_t attr = CGB ? vram[BANK1 + map_index] : 0;
         const uint32_t tile_offset = tile_base + uint32_t(tile ^ tile_flip) * 16;
         const unsigned tile_row_offset = (attr & ATTR_VFLIP) ? flipped_row_offset : row_offset;
         const uint8_t* data = vram + ((attr & ATTR_BANK) ? BANK1 : 0) + tile_offset + tile_row_offset;
-        unsigned lo = data[0], hi = data[1];
+        TileRow t{data[0], data[1], attr};
         if (attr & ATTR_HFLIP) {
-            lo = REVERSED.v[lo];
-            hi = REVERSED.v[hi];
+            t.lo = REVERSED.v[t.lo];
+            t.hi = REVERSED.v[t.hi];
         }
-        const int first = int(c & 7);
-        const int count = (8 - first) < (x1 - x) ? (8 - first) : (x1 - x);
-        const uint32_t* colours = palette + (attr & 7) * 4;
-        const uint8_t priority = attr & ATTR_PRIORITY;
+        return t;
+    };
+    // Part of a tile: `count` pixels from x, at the fine scroll of `column`.
+    auto draw_part = [&](int x, int count) {
+        const unsigned c = column & 0xFF;
+        const TileRow t = fetch(c);
+        const uint32_t* colours = CGB ? palette + (t.attr & 7) * 4 : palette;
+        const uint8_t priority = t.attr & ATTR_PRIORITY;
         // The leftmost pixel's colour sits in bits 14-15.
-        unsigned bits = unsigned(SPREAD.v[lo] | SPREAD.v[hi] << 1) << (2 * first);
-        uint8_t* index_out = index_row + x;
-        uint32_t* frame_out = frame_row + x;
-        uint8_t* priority_out = priority_row + x;
-        auto put = [&](int i) {
+        const unsigned bits = unsigned(SPREAD.v[t.lo] | SPREAD.v[t.hi] << 1) << (2 * (c & 7));
+        for (int i = 0; i < count; ++i) {
             const uint8_t colour = uint8_t((bits >> (14 - 2 * i)) & 3);
             if (CGB) {
-                index_out[i] = colour;
-                frame_out[i] = colours[colour];
-                if (PRIORITY) priority_out[i] = uint8_t(colour | priority);
+                index_row[x + i] = colour;
+                frame_row[x + i] = colours[colour];
+                if (PRIORITY) priority_row[x + i] = uint8_t(colour | priority);
             } else {
                 const uint8_t shade = (bgp >> (colour * 2)) & 3;
-                index_out[i] = shade;
-                frame_out[i] = palette[shade];
-                if (PRIORITY) priority_out[i] = colour;
+                index_row[x + i] = shade;
+                frame_row[x + i] = palette[shade];
+                if (PRIORITY) priority_row[x + i] = colour;
             }
-        };
-        if (count == 8) {
-            // Whole tiles: the eight colour numbers as eight bytes at once.
-            const uint64_t numbers = tile_row_colours(lo, hi);
-            if (CGB) {
-                std::memcpy(index_out, &numbers, 8);
-                if (PRIORITY) {
-                    const uint64_t with_priority = numbers | (uint64_t(priority) * 0x0101010101010101ull);
-                    std::memcpy(priority_out, &with_priority, 8);
-                }
-                for (int i = 0; i < 8; ++i) frame_out[i] = colours[(numbers >> (8 * i)) & 3];
-            } else {
-                for (int i = 0; i < 8; ++i) put(i);
-            }
-        } else {
-            for (int i = 0; i < count; ++i) put(i);
         }
-        x += count;
         column += unsigned(count);
+    };
+    int x = x0;
+    const int fine = int(column & 7);
+    if (fine && x < x1) {
+        const int count = (8 - fine) < (x1 - x) ? (8 - fine) : (x1 - x);
+        draw_part(x, count);
+        x += count;
     }
+    // Whole tiles: the eight colour numbers as eight bytes at once.
+    for (; x1 - x >= 8; x += 8, column += 8) {
+        const TileRow t = fetch(column & 0xFF);
+        const uint64_t low = PLANE_BYTES.v[t.lo], high = PLANE_BYTES.v[t.hi];
+        const uint64_t numbers = low | high << 1;
+        uint8_t* index_out = index_row + x;
+        if (PRIORITY) {
+            const uint64_t with_priority =
+                CGB ? numbers | (uint64_t(t.attr & ATTR_PRIORITY) * 0x0101010101010101ull) : numbers;
+            std::memcpy(priority_row + x, &with_priority, 8);
+        }
+        if (CGB) {
+            std::memcpy(index_out, &numbers, 8);
+        } else {
+            // Each byte's shade: one 0/1 mask per colour number, times
+            // that number's shade (under 4, so no byte carries).
+            const uint64_t ones = 0x0101010101010101ull;
+            const uint64_t shades = ((low ^ ones) & (high ^ ones)) * (bgp & 3u) +
+                                    (low & (high ^ ones)) * ((bgp >> 2) & 3u) +
+                                    ((low ^ ones) & high) * ((bgp >> 4) & 3u) + (low & high) * (bgp >> 6);
+            std::memcpy(index_out, &shades, 8);
+        }
+        // The bytes just stored pick the colours.
+        const uint32_t* colours = CGB ? palette + (t.attr & 7) * 4 : palette;
+        for (int i = 0; i < 8; ++i) frame_row[x + i] = colours[index_out[i]];
+    }
+    if (x < x1) draw_part(x, x1 - x);
 }
 
 void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column, unsigned row) {
@@ -248,11 +282,15 @@ void draw_object(Line& line, const uint8_t* entry, int top, int height, const ui
     const bool bg_may_win = (ppu->lcdc & LCDC_BG) != 0;
     const uint8_t dmg_palette_reg = (attr & ATTR_DMG_PALETTE) ? ppu->obp1 : ppu->obp0;
 
-    for (int p = 0; p < 8; ++p) {
-        const int x = ox - 8 + p;
-        if (x < 0 || x >= WIDTH) continue;
-        const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(p) : 7u - unsigned(p);
-        const uint8_t colour = uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
+    // The row's colour numbers, one byte a pixel from the left.
+    const uint8_t* flip = (attr & ATTR_HFLIP) ? REVERSED.v : nullptr;
+    const uint64_t numbers = PLANE_BYTES.v[flip ? flip[lo] : lo] | PLANE_BYTES.v[flip ? flip[hi] : hi] << 1;
+    if (numbers == 0) return;
+    const int left = ox - 8;
+    const int p0 = left < 0 ? -left : 0, p1 = left + 8 > WIDTH ? WIDTH - left : 8;
+    for (int p = p0; p < p1; ++p) {
+        const int x = left + p;
+        const uint8_t colour = uint8_t(numbers >> (8 * p));
         if (colour == 0 || taken[x]) continue;  // transparent, or covered by a higher object
         taken[x] = true;
         const uint8_t under = line.priority[x];
@@ -277,10 +315,32 @@ int select_objects(const GBPPU* ppu, const uint8_t* oam, uint8_t selected[MAX_OB
     const int ly = ppu->ly;
     const int height = (ppu->lcdc & LCDC_TALL_OBJ) ? 16 : 8;
     int count = 0;
+#if defined(__SSE2__)
+    // All 40 Y bytes at once. ly + 16 - Y, wrapped to a byte, is under the
+    // height exactly for the objects on the line: a Y below the line's wraps
+    // to 17 or more, since Y <= 255 and ly + 16 >= 16.
+    const __m128i y_byte = _mm_set1_epi32(0xFF);
+    auto y_bytes = [&](int first) {  // the Y bytes of entries first .. first + 7, as 16-bit lanes
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oam + first * 4)), y_byte);
+        const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(oam + first * 4 + 16)), y_byte);
+        return _mm_packs_epi32(a, b);
+    };
+    const __m128i line_y = _mm_set1_epi8(char(ly + 16)), last_row = _mm_set1_epi8(char(height - 1));
+    auto on_line = [&](__m128i y) {
+        const __m128i row = _mm_sub_epi8(line_y, y);
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(row, last_row), row)));
+    };
+    const __m128i y_low = _mm_packus_epi16(y_bytes(0), y_bytes(8));
+    const __m128i y_mid = _mm_packus_epi16(y_bytes(16), y_bytes(24));
+    const __m128i y_high = _mm_packus_epi16(y_bytes(32), _mm_setzero_si128());
+    uint64_t hits = on_line(y_low) | uint64_t(on_line(y_mid)) << 16 | uint64_t(on_line(y_high) & 0xFF) << 32;
+    for (; hits && count < MAX_OBJECTS_PER_LINE; hits &= hits - 1) selected[count++] = uint8_t(std::countr_zero(hits));
+#else
     for (int i = 0; i < 40 && count < MAX_OBJECTS_PER_LINE; ++i) {
         const int top = oam[i * 4] - 16;
         if (ly >= top && ly < top + height) selected[count++] = uint8_t(i);
     }
+#endif
     if (!ppu->cgb_mode) {
         for (int i = 1; i < count; ++i) {
             const uint8_t index = selected[i];
@@ -327,8 +387,7 @@ void draw_objects(Line& line, const uint8_t* oam) {
     const int count = line.object_count;
     const uint8_t* selected = line.selected;
     if (count == 0) return;
-    uint32_t obj_argb[32];
-    convert_palettes(ppu->obj_palette, obj_argb, 1);
+    const uint32_t* obj_argb = converted_palettes(ppu->obj_palette, 1);
     bool taken[WIDTH] = {};
     for (int k = 0; k < count; ++k) {
         const uint8_t* entry = oam + selected[k] * 4;
@@ -898,7 +957,7 @@ void ppu_render_scanline(GBPPU* ppu, GBContext* ctx) {
         fetch_rest_of_line(ppu, ctx);
         return;
     }
-    convert_palettes(ppu->bg_palette, line.bg_argb, 0);
+    line.bg_argb = converted_palettes(ppu->bg_palette, 0);
 
     line.object_count = 0;
     if (ppu->lcdc & LCDC_OBJ) select_objects(line, ctx->oam);
