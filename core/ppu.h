@@ -171,10 +171,11 @@ void ppu_catch_up(GBContext* ctx);
 void ppu_catch_up_ahead(GBContext* ctx, int ahead);
 // LCDC is being written with its tile data select bit (4) changed, in a
 // drawing period, after the catch-up to the write. On the colour console a
-// tile plane read in the same dot as the change reads no tile data: when the
-// bit is cleared it reads the tile's number, when it is set the high plane
-// of the last object row fetched on the line, or failing one the last high
-// plane read with the bit clear.
+// tile plane read in the same dot as the change does not reach the fetcher:
+// when the bit is cleared the fetcher takes the tile's number instead, when it
+// is set the byte of the last read made by unsigned tile number (an object
+// plane, a plane read with the bit set, or the plane a clearing on its read
+// dot hid), on this line or an earlier one.
 void ppu_tile_select_write(GBContext* ctx, uint8_t value);
 // SCX was written in a drawing period. With the window at the left edge
 // (WX < 7) the fine scroll is taken as the window starts, so a write before

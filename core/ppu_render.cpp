@@ -532,8 +532,10 @@ struct TimedLine {
     uint8_t last_tile, last_attr, last_lo;
     int last_reads_due;
     int partial_reads_due;
-    int last_object_high;   // the high plane of the last object row fetched, or -1
-    uint8_t high_unsigned_off;  // the last high plane read with LCDC.4 clear
+    // The last byte read from tile data by unsigned tile number (from
+    // 0x8000): every object plane, and the background's while LCDC.4 is set.
+    // It stays from line to line (lines drawn whole leave it as it was).
+    uint8_t unsigned_data;
     // The window switched off (LCDC.5) at a tile of its own: the background
     // comes back from pixel `bg_origin`, its tiles counted from there. Each
     // start of the window after the first on the line shows its next row.
@@ -550,6 +552,7 @@ void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     // not yet shown is fetched again.
     ppu->line_fetched = ppu->line_drawn;
     ppu->line_reads = 0;
+    if (t.owner != ppu) t.unsigned_data = 0;
     t.owner = ppu;
     t.ly = ppu->ly;
     const LineObjects& scan = line_objects(ppu, ctx->oam);
@@ -561,7 +564,6 @@ void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     t.partial_x = -1;
     t.partial_steps = 0;
     t.last_x = -1;
-    t.last_object_high = -1;
     t.window_ended = false;
     t.bg_origin = -1;
     t.window_restarts = 0;
@@ -657,6 +659,7 @@ void fetch_tile_steps(GBPPU* ppu, const GBContext* ctx, int x, bool in_window, i
     }
     if (t.partial_steps < 2 && steps >= 2) {
         t.partial_lo = read_plane(ppu, ctx->vram, t.partial_tile, t.partial_attr, in_window, 0);
+        if (ppu->lcdc & LCDC_UNSIGNED_TILES) t.unsigned_data = t.partial_lo;
         t.partial_steps = 2;
     }
     ppu->line_reads = uint8_t(t.partial_steps);
@@ -684,7 +687,7 @@ void fetch_pixels(GBPPU* ppu, const GBContext* ctx, int x0, int x1) {
             t.last_tile = t.partial_tile;
             t.last_attr = attr;
             t.last_lo = lo;
-            if (!(ppu->lcdc & LCDC_UNSIGNED_TILES)) t.high_unsigned_off = hi;
+            if (ppu->lcdc & LCDC_UNSIGNED_TILES) t.unsigned_data = hi;
             t.partial_x = -1;
             ppu->line_reads = 0;
         }
@@ -710,13 +713,13 @@ void fetch_object(const GBPPU* ppu, const GBContext* ctx, int k, int planes = 2)
         return ctx->vram[bank + number * 16 + unsigned(row) * 2 + unsigned(plane)];
     };
     if (t.object_reads[k] < 1 && planes >= 1) {
-        t.object_low[k] = read(0);
+        t.object_low[k] = t.unsigned_data = read(0);
         t.object_reads[k] = 1;
     }
     if (t.object_reads[k] >= 2 || planes < 2) return;
     t.object_reads[k] = 2;
     const uint8_t data[2] = {t.object_low[k], read(1)};
-    t.last_object_high = data[1];
+    t.unsigned_data = data[1];
     for (int p = 0; p < 8; ++p) {
         const int x = left + p;
         if (x < 0 || x >= WIDTH) continue;
@@ -897,14 +900,18 @@ void ppu_tile_select_write(GBContext* ctx, uint8_t value) {
     if (ppu->mode != 3 || !line_open(ppu) || t.owner != ppu || t.ly != ppu->ly) return;
     // The plane read in the dot just before the write, with the write.
     const int read_dot = int(ppu->dots) - (ppu->ly == 0 ? LINE_0_PIXEL_DELAY : 0) - 1;
-    auto plane = [&](uint8_t tile) -> uint8_t {
-        if (!(value & LCDC_UNSIGNED_TILES)) return tile;
-        return uint8_t(t.last_object_high >= 0 ? t.last_object_high : t.high_unsigned_off);
+    // Cleared: the plane is read by unsigned tile number, the latest such
+    // read, but the fetcher takes the tile number. Set: the fetcher takes the
+    // byte of the latest read by unsigned tile number, before this one.
+    auto plane = [&](uint8_t tile, uint8_t attr, bool in_window, int which) -> uint8_t {
+        if (value & LCDC_UNSIGNED_TILES) return t.unsigned_data;
+        t.unsigned_data = read_plane(ppu, ctx->vram, tile, attr, in_window, which);
+        return tile;
     };
     if (ppu->line_reads == 2 && t.partial_reads_due - FETCH_LOW_LEAD == read_dot) {
-        t.partial_lo = plane(t.partial_tile);
+        t.partial_lo = plane(t.partial_tile, t.partial_attr, t.partial_window, 0);
     } else if (t.last_x >= 0 && t.last_reads_due - FETCH_HIGH_LEAD == read_dot) {
-        const uint8_t hi = plane(t.last_tile);
+        const uint8_t hi = plane(t.last_tile, t.last_attr, t.last_window, 1);
         for (int x = t.last_x; x < t.last_x + 8 && x < ppu->line_fetched; ++x) {
             if (x < ppu->line_drawn || tile_first_pixel(ppu, x, t.last_window) != t.last_x) continue;
             t.bg_colour[x] = tile_pixel(ppu, x, t.last_window, t.last_attr, t.last_lo, hi);

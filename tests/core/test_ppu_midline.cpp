@@ -144,28 +144,53 @@ TEST_F(PpuMidLine, ScrollWriteReachesTheTilesFetchedAfterIt) {
 // The fetcher reads a tile's map entry, then its low plane, then its high
 // plane, each with LCDC's tile data select bit of its own moment: a write
 // between the plane reads gives one tile made of both areas' planes. A
-// plane read in the very dot the bit is cleared reads the tile's number.
+// plane read in the very dot the bit is cleared gives the tile's number; one
+// in the very dot it is set gives the byte last read by unsigned tile number,
+// here the plane the clearing hid.
 TEST_F(PpuMidLine, TileDataSelectWriteBetweenPlaneReadsMixesTheTile) {
     constexpr uint32_t READS_LOW = 7, READS_HIGH = 5;
     // Tile 1 at 0x8000 is colour 1 (low plane only); at 0x9000 colour 2.
-    for (int i = 0; i < 0x400; ++i) ctx->vram[0x1800 + i] = 1;
-    for (int row = 0; row < 8; ++row) ctx->vram[0x1000 + 16 + row * 2 + 1] = 0xFF;
-    struct Case { uint32_t mode3_dot; const char* tile_at_40; };
+    // Tile 3, in the column at pixel 48, is colour 2 at 0x9000 too, and at
+    // 0x8000 has planes 0x0F and 0x3C.
+    for (int i = 0; i < 0x400; ++i) ctx->vram[0x1800 + i] = (i & 31) == 6 ? 3 : 1;
+    for (int row = 0; row < 8; ++row) {
+        ctx->vram[0x1000 + 16 + row * 2 + 1] = 0xFF;
+        ctx->vram[0x1000 + 48 + row * 2 + 1] = 0xFF;
+        ctx->vram[48 + row * 2] = 0x0F;
+        ctx->vram[48 + row * 2 + 1] = 0x3C;
+    }
+    // The bit starts set; the writes clear it, set it, clear it... The
+    // pixels from 40 on are given, the rest of the line follows the last.
+    struct Case { std::vector<uint32_t> mode3_dots; std::string from_40; };
     const uint32_t tile = FIRST_PIXEL + 40;
     const Case cases[] = {
-        {tile - FETCH_LEAD, "22222222"},      // before its map entry is read: all new
-        {tile - READS_LOW, "22222222"},       // before its low plane is read: still all new
-        {tile - READS_LOW + 1, "22222223"},   // the low plane read with the write: tile number 1
-        {tile - READS_LOW + 2, "33333333"},   // low plane old, high plane new
-        {tile - READS_HIGH, "33333333"},
-        {tile - READS_HIGH + 1, "11111113"},  // the high plane read with the write
-        {tile - READS_HIGH + 2, "11111111"},  // both planes old
+        {{tile - FETCH_LEAD}, "22222222"},      // before its map entry is read: all new
+        {{tile - READS_LOW}, "22222222"},       // before its low plane is read: still all new
+        {{tile - READS_LOW + 1}, "22222223"},   // the low plane read with the write: tile number 1
+        {{tile - READS_LOW + 2}, "33333333"},   // low plane old, high plane new
+        {{tile - READS_HIGH}, "33333333"},
+        {{tile - READS_HIGH + 1}, "11111113"},  // the high plane read with the write
+        {{tile - READS_HIGH + 2}, "11111111"},  // both planes old
+        // Cleared on tile 3's low plane read (tile number 3 taken, 0x0F read),
+        // set on the next tile's: its low plane is 0x0F.
+        {{tile + 8 - READS_LOW + 1, tile + 16 - READS_LOW + 1}, "11111111" "22222233" "00001111"},
+        // The same on the high plane reads: the next tile's high plane is 0x3C.
+        {{tile + 8 - READS_HIGH + 1, tile + 16 - READS_HIGH + 1}, "11111111" "00001133" "00222200"},
     };
     for (const Case& c : cases) {
         ppu->lcdc = 0x93;
         // The tiles before are fetched, those after are not yet.
-        EXPECT_EQ(line_written_at(c.mode3_dot, 0xFF40, 0x83), std::string(40, '1') + c.tile_at_40 + std::string(112, '2'))
-            << "write at drawing dot " << c.mode3_dot;
+        const int line = ppu->ly + 2;
+        uint8_t value = 0x83;
+        for (uint32_t dot : c.mode3_dots) {
+            run_to(line, OAM_SCAN + dot);
+            gb_write8(ctx, 0xFF40, value);
+            value ^= 0x10;
+        }
+        run_to(line + 1, 0);
+        const char rest = (value & 0x10) ? '2' : '1';
+        EXPECT_EQ(shades(line), std::string(40, '1') + c.from_40 + std::string(120 - c.from_40.size(), rest))
+            << "first write at drawing dot " << c.mode3_dots[0];
     }
 }
 
