@@ -946,9 +946,9 @@ uint8_t ppu_drawing_extra(const GBPPU* ppu, const GBContext* ctx) {
     // interrupt and the memory locks, this many dots before their stalls
     // would have the last pixel leave: as the mode bits change on M-cycle
     // boundaries, the objects' dots count rounded down to whole M-cycles
-    // where the fine scroll's count rounded up. (Measured with one to ten
-    // objects at every X against the time from the OAM scan interrupt to
-    // HBlank showing.)
+    // where the fine scroll's count rounded up. (The M-cycles from the OAM
+    // scan interrupt to HBlank showing, with one to ten objects at X = 0 to
+    // 169, measured by the interrupt timing programs.)
     if (objects > 0) extra -= OBJECTS_END_EARLY;
     return uint8_t(extra < PPU_MAX_DRAWING_EXTRA ? extra : PPU_MAX_DRAWING_EXTRA);
 }
