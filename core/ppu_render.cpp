@@ -419,6 +419,7 @@ constexpr int FETCH_HIGH_LEAD = 5;
 constexpr int WINDOW_START_DOTS = 6;
 constexpr int OBJECT_FETCH_DOTS = 6;
 constexpr int OFFSCREEN_OBJECT_DOTS = 11;  // an object at X = 0
+constexpr int OBJECTS_END_EARLY = 3;
 // An object's low and high planes are read this many dots before its fetch
 // ends, each with the object height of that moment.
 constexpr int OBJECT_LOW_LEAD = 5;
@@ -465,9 +466,9 @@ int window_start(const GBPPU* ppu) {
 // `fetched_after`, when given, gets for each selected object the dots from
 // when its pixel would leave unstalled to the end of its fetch.
 // `left_of_screen`, when given, gets the dots spent on objects left of
-// the screen (X < 8).
+// the screen (X < 8); `objects`, the dots spent on all objects.
 int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t* fetched_after = nullptr,
-                int* left_of_screen = nullptr) {
+                int* left_of_screen = nullptr, int* objects = nullptr) {
     if (stall) std::memset(stall, 0, WIDTH + 1);
     const int ws = window_start(ppu);
     int total = ppu->line_fine;
@@ -497,6 +498,7 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t*
         if (stall) stall[at] = uint8_t(stall[at] + cost);
         if (fetched_after && stall) fetched_after[k] = stall[at];
         if (left_of_screen && left < 0) *left_of_screen += cost;
+        if (objects) *objects += cost;
         total += cost;
     }
     return total;
@@ -945,7 +947,16 @@ void ppu_begin_drawing(GBPPU* ppu, const GBContext* ctx) {
 }
 
 uint8_t ppu_drawing_extra(const GBPPU* ppu, const GBContext* ctx) {
-    const int extra = line_stalls(ppu, ctx, nullptr);
+    int objects = 0;
+    int extra = line_stalls(ppu, ctx, nullptr, nullptr, nullptr, &objects);
+    // With objects on the line the drawing period ends, for STAT, its
+    // interrupt and the memory locks, this many dots before their stalls
+    // would have the last pixel leave: as the mode bits change on M-cycle
+    // boundaries, the objects' dots count rounded down to whole M-cycles
+    // where the fine scroll's count rounded up. (The M-cycles from the OAM
+    // scan interrupt to HBlank showing, with one to ten objects at X = 0 to
+    // 169, measured by the interrupt timing programs.)
+    if (objects > 0) extra -= OBJECTS_END_EARLY;
     return uint8_t(extra < PPU_MAX_DRAWING_EXTRA ? extra : PPU_MAX_DRAWING_EXTRA);
 }
 

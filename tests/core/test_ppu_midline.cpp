@@ -194,15 +194,18 @@ TEST_F(PpuMidLine, TileDataSelectWriteBetweenPlaneReadsMixesTheTile) {
     }
 }
 
+// An object stalls the pixels for its fetch (11 dots on a tile's first
+// pixel, 6 five pixels in), but a line with objects shows HBlank 3 dots
+// before its last pixel leaves.
 TEST_F(PpuMidLine, DrawingLastsLongerForFineScrollWindowAndObjects) {
     struct Case { const char* what; uint8_t scx; uint8_t lcdc; int object_x; uint32_t extra; };
     const Case cases[] = {
         {"plain", 0, 0x93, -1, 0},
         {"fine scroll 3", 3, 0x93, -1, 3},
         {"window from pixel 0", 0, 0xB3, -1, 6},
-        {"object on a tile's first pixel", 0, 0x93, 8, 11},
-        {"object five pixels into a tile", 0, 0x93, 13, 6},
-        {"object off the left edge", 0, 0x93, 0, 11},
+        {"object on a tile's first pixel", 0, 0x93, 8, 11 - 3},
+        {"object five pixels into a tile", 0, 0x93, 13, 6 - 3},
+        {"object off the left edge", 0, 0x93, 0, 11 - 3},
         {"objects switched off", 0, 0x91, 8, 0},
     };
     for (const Case& c : cases) {

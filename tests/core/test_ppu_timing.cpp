@@ -2,6 +2,7 @@
 // interrupts, LCD on/off, the DMA engines and palette memory ports.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/ppu.h"
@@ -84,6 +85,47 @@ TEST_F(PpuTiming, LinesRunThroughOamScanDrawingAndHBlank) {
         // The memory map reads OAM access rights from these copies.
         EXPECT_EQ(ctx->io[IO_LY], p.ly) << "dot " << p.at;
         EXPECT_EQ(ctx->io[IO_STAT] & 3, p.mode) << "dot " << p.at;
+    }
+}
+
+// A polling loop started by a line's OAM scan interrupt first sees HBlank
+// 64 M-cycles later on a plain line; objects on the line delay it by the
+// dots of their fetches, less 3, in whole M-cycles.
+TEST_F(PpuTiming, ObjectsDelayHBlankByTheirFetchesLessThreeDots) {
+    struct Case { const char* what; std::vector<uint8_t> object_x; int mcycles; };
+    const Case cases[] = {
+        {"no object", {}, 64},
+        {"one at X = 0: 11 dots", {0}, 66},
+        {"one at X = 3: 8 dots", {3}, 66},
+        {"one at X = 4: 7 dots", {4}, 65},
+        {"two at X = 0: 17 dots", {0, 0}, 68},
+        {"two a tile apart: 22 dots", {0, 8}, 69},
+        {"ten at X = 1: 64 dots", std::vector<uint8_t>(10, 1), 80},
+        {"ten at X = 2: 63 dots", std::vector<uint8_t>(10, 2), 79},
+        {"ten right of the screen", std::vector<uint8_t>(10, 168), 64},
+    };
+    constexpr int OBJECT_LINE = 2;
+    for (const Case& c : cases) {
+        ppu_init(ppu);
+        std::memset(ctx->oam, 0, GB_OAM_SIZE);
+        for (size_t i = 0; i < c.object_x.size(); ++i) {
+            ctx->oam[i * 4] = 16 + OBJECT_LINE;
+            ctx->oam[i * 4 + 1] = c.object_x[i];
+        }
+        ppu->lcdc = 0x93;
+        write(0xFF41, 0x20);
+        // From VBlank's start: ten VBlank lines, then lines 0 and 1 up to
+        // the M-cycle before line 2's OAM scan interrupt.
+        run((10 + OBJECT_LINE) * LINE - 8);
+        ctx->io[IO_IF] = 0;
+        run(4);
+        ASSERT_EQ(ctx->io[IO_IF] & 0x02, 0x02) << c.what;
+        int mcycles = 0;
+        do {
+            run(4);
+            ++mcycles;
+        } while ((reg(0xFF41) & 3) != 0 && mcycles < 200);
+        EXPECT_EQ(mcycles, c.mcycles) << c.what;
     }
 }
 
