@@ -540,8 +540,16 @@ struct TimedLine {
     bool window_ended;
     int bg_origin;  // -1: the background's tiles are counted from the line's start
     int window_restarts;
+    // Where the window's own tiles begin: its start, or left of the screen
+    // for WX under 7, whose window is cut off by 7 - WX pixels.
+    int window_origin;
 };
 TimedLine g_timed;
+
+// The pixel where the window's first tile begins when it starts at pixel
+// `start` with WX as it is now (a line restored in mid-drawing takes WX as
+// it is then).
+int window_origin(const GBPPU* ppu, int start) { return start == 0 && ppu->wx < 7 ? ppu->wx - 7 : start; }
 
 void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     TimedLine& t = g_timed;
@@ -565,6 +573,7 @@ void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     t.window_ended = false;
     t.bg_origin = -1;
     t.window_restarts = 0;
+    t.window_origin = window_origin(ppu, ppu->line_window_x);
 }
 
 // The window row the fetcher reads on this line.
@@ -586,6 +595,7 @@ bool window_at(GBPPU* ppu, int x) {
     if (!window_shows(ppu) || x != (ppu->wx < 7 ? 0 : ppu->wx - 7)) return false;
     if (ppu->line_window_x != NO_WINDOW) ++t.window_restarts;
     ppu->line_window_x = uint8_t(x);
+    t.window_origin = window_origin(ppu, x);
     t.window_ended = false;
     return true;
 }
@@ -729,9 +739,24 @@ void fetch_object(const GBPPU* ppu, const GBContext* ctx, int k, int planes = 2)
     }
 }
 
+// The pixel at which WX, written while the window shows, starts the window
+// again, or -1. The window's start is compared with the pixel count all the
+// time; met again at one of the shown window's own tile starts, as that
+// tile's map entry is read, it starts the window once more: the fetcher
+// begins anew and that pixel goes out as background colour 0 (so an object
+// behind the background shows through it). Elsewhere a match does nothing.
+int window_restart_pixel(const GBPPU* ppu) {
+    const TimedLine& t = g_timed;
+    const int start = ppu->line_window_x, x = ppu->wx - 7;
+    if (start == NO_WINDOW || !(ppu->lcdc & LCDC_WINDOW) || x <= start || x >= WIDTH) return -1;
+    if ((x - t.window_origin) & 7) return -1;
+    return t.window_ended && x >= t.bg_origin ? -1 : x;
+}
+
 // Mixes and colours pixels [x0, x1) with the palettes and LCDC bits of now.
 void output_pixels(GBPPU* ppu, int x0, int x1) {
     const TimedLine& t = g_timed;
+    const int restart = window_restart_pixel(ppu);
     uint32_t bg_argb[32], obj_argb[32];
     convert_palettes(ppu->bg_palette, bg_argb, 0);
     convert_palettes(ppu->obj_palette, obj_argb, 1);
@@ -743,7 +768,7 @@ void output_pixels(GBPPU* ppu, int x0, int x1) {
         const uint8_t oc = objects ? t.obj_colour[x] : 0;
         const uint8_t oattr = t.obj_attr[x];
         if (ppu->cgb_mode) {
-            const uint8_t c = t.bg_colour[x], attr = t.bg_attr[x];
+            const uint8_t c = x == restart ? 0 : t.bg_colour[x], attr = t.bg_attr[x];
             const bool bg_wins = bg_bit && c && ((oattr & ATTR_PRIORITY) || (attr & ATTR_PRIORITY));
             if (oc && !bg_wins) {
                 index_row[x] = oc;
@@ -753,7 +778,7 @@ void output_pixels(GBPPU* ppu, int x0, int x1) {
                 frame_row[x] = bg_argb[(attr & 7) * 4 + c];
             }
         } else {
-            const uint8_t c = bg_bit ? t.bg_colour[x] : 0;
+            const uint8_t c = bg_bit && x != restart ? t.bg_colour[x] : 0;
             if (oc && !((oattr & ATTR_PRIORITY) && c)) {
                 const uint8_t shade = ((oattr & ATTR_DMG_PALETTE ? ppu->obp1 : ppu->obp0) >> (oc * 2)) & 3;
                 index_row[x] = shade;
