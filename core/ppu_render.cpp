@@ -458,9 +458,10 @@ int window_start(const GBPPU* ppu) {
 // leaves, for the window's start and for each object's fetch. An object's
 // fetch waits for the background tile under its left edge to be fetched:
 // the first object on a tile waits for the pixels of it right of its edge,
-// less two, counted from the line's start 8 pixels left of the screen (so
-// an object partly off the left edge waits less); the first object at X = 0
-// costs 11 dots, the others there 6.
+// less two, counted from the line's start 8 pixels left of the screen, or
+// in the window from 8 pixels left of its start (so an object partly off
+// the left edge waits less, also over a window at the edge); the first
+// object at X = 0 costs 11 dots, the others there 6.
 // `stall` may be null when only the total is wanted.
 // `fetched_after`, when given, gets for each selected object the dots from
 // when its pixel would leave unstalled to the end of its fetch.
@@ -489,7 +490,7 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t*
         // left of the screen share the tile before the first (an object at
         // X = 0 waits its longest whatever the fine scroll).
         const bool in_window = ws != NO_WINDOW && at >= ws;
-        const int position = (in_window ? at - ws : left + ppu->line_fine) + 8;
+        const int position = (in_window ? left - ws : left + ppu->line_fine) + 8;
         bool& seen = tile_seen[in_window][position >> 3];
         const int wait = ox == 0 ? OFFSCREEN_OBJECT_DOTS - OBJECT_FETCH_DOTS : 5 - (position & 7);
         const int cost = OBJECT_FETCH_DOTS + (!seen && wait > 0 ? wait : 0);
