@@ -427,11 +427,12 @@ constexpr int OBJECT_HIGH_LEAD = 3;
 // still going out, its planes read this many dots sooner than those of an
 // object at pixel 0.
 constexpr int LEFT_OBJECT_EARLY = 3;
-// A window at the left edge after an object at X = 0 reads its first tile
-// this many dots later still, its second at the usual time after the first
-// column would leave. (Measured with window map select writes against the
-// colour console's pictures.)
-constexpr int WINDOW_AFTER_X0_OBJECT = 2;
+// A window at the left edge after an object left of the screen (X < 8)
+// reads its first tile this many dots later still, its second at the usual
+// time after the first column would leave. (A fit, not a mechanism: measured
+// with window map and tile data select writes against the colour console's
+// pictures, with objects at X = 0 to 7.)
+constexpr int WINDOW_AFTER_LEFT_OBJECT = 2;
 constexpr uint8_t NO_WINDOW = 0xFF;
 
 // Whether the current line is being drawn in pieces: tiles of it fetched,
@@ -826,10 +827,10 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     uint8_t stall[WIDTH + 1], object_fetch[MAX_OBJECTS_PER_LINE] = {};
     int hidden_objects = 0;
     line_stalls(ppu, ctx, stall, object_fetch, &hidden_objects);
-    bool object_at_zero = false;
+    bool object_left_of_screen = false;
     if (ppu->lcdc & LCDC_OBJ) {
         const LineObjects& scan = line_objects(ppu, ctx->oam);
-        for (int k = 0; k < scan.count; ++k) object_at_zero |= ctx->oam[scan.selected[k] * 4 + 1] == 0;
+        for (int k = 0; k < scan.count; ++k) object_left_of_screen |= ctx->oam[scan.selected[k] * 4 + 1] < 8;
     }
     int unstalled[WIDTH];  // the dot pixel x would leave without its own stall
     const int ws = window_start(ppu);
@@ -851,7 +852,7 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
             int first_column = x == 0 ? out + hidden_objects - ppu->line_fine : out;
             if (x == ws) {
                 reads_due = first_column = out + WINDOW_START_DOTS + (x == 0 ? hidden_objects : 0);
-                if (x == 0 && object_at_zero) reads_due += WINDOW_AFTER_X0_OBJECT;
+                if (x == 0 && object_left_of_screen) reads_due += WINDOW_AFTER_LEFT_OBJECT;
             }
             if (!fetch_found && x >= fetched && reads_due - FETCH_HIGH_LEAD >= dot) {
                 fetched = x;
