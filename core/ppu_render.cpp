@@ -428,11 +428,12 @@ constexpr int OBJECT_HIGH_LEAD = 3;
 // still going out, its planes read this many dots sooner than those of an
 // object at pixel 0.
 constexpr int LEFT_OBJECT_EARLY = 3;
-// A window at the left edge after an object at X = 0 reads its first tile
-// this many dots later still, its second at the usual time after the first
-// column would leave. (Measured with window map select writes against the
-// colour console's pictures.)
-constexpr int WINDOW_AFTER_X0_OBJECT = 2;
+// A window at the left edge after an object left of the screen (X < 8)
+// reads its first tile this many dots later still, its second at the usual
+// time after the first column would leave. (A fit, not a mechanism: measured
+// with window map and tile data select writes against the colour console's
+// pictures, with objects at X = 0 to 7.)
+constexpr int WINDOW_AFTER_LEFT_OBJECT = 2;
 constexpr uint8_t NO_WINDOW = 0xFF;
 
 // Whether the current line is being drawn in pieces: tiles of it fetched,
@@ -459,9 +460,10 @@ int window_start(const GBPPU* ppu) {
 // leaves, for the window's start and for each object's fetch. An object's
 // fetch waits for the background tile under its left edge to be fetched:
 // the first object on a tile waits for the pixels of it right of its edge,
-// less two, counted from the line's start 8 pixels left of the screen (so
-// an object partly off the left edge waits less); the first object at X = 0
-// costs 11 dots, the others there 6.
+// less two, counted from the line's start 8 pixels left of the screen, or
+// in the window from 8 pixels left of its start (so an object partly off
+// the left edge waits less, also over a window at the edge); the first
+// object at X = 0 costs 11 dots, the others there 6.
 // `stall` may be null when only the total is wanted.
 // `fetched_after`, when given, gets for each selected object the dots from
 // when its pixel would leave unstalled to the end of its fetch.
@@ -490,7 +492,7 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t*
         // left of the screen share the tile before the first (an object at
         // X = 0 waits its longest whatever the fine scroll).
         const bool in_window = ws != NO_WINDOW && at >= ws;
-        const int position = (in_window ? at - ws : left + ppu->line_fine) + 8;
+        const int position = (in_window ? left - ws : left + ppu->line_fine) + 8;
         bool& seen = tile_seen[in_window][position >> 3];
         const int wait = ox == 0 ? OFFSCREEN_OBJECT_DOTS - OBJECT_FETCH_DOTS : 5 - (position & 7);
         const int cost = OBJECT_FETCH_DOTS + (!seen && wait > 0 ? wait : 0);
@@ -544,8 +546,16 @@ struct TimedLine {
     bool window_ended;
     int bg_origin;  // -1: the background's tiles are counted from the line's start
     int window_restarts;
+    // Where the window's own tiles begin: its start, or left of the screen
+    // for WX under 7, whose window is cut off by 7 - WX pixels.
+    int window_origin;
 };
 TimedLine g_timed;
+
+// The pixel where the window's first tile begins when it starts at pixel
+// `start` with WX as it is now (a line restored in mid-drawing takes WX as
+// it is then).
+int window_origin(const GBPPU* ppu, int start) { return start == 0 && ppu->wx < 7 ? ppu->wx - 7 : start; }
 
 void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     TimedLine& t = g_timed;
@@ -569,6 +579,7 @@ void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     t.window_ended = false;
     t.bg_origin = -1;
     t.window_restarts = 0;
+    t.window_origin = window_origin(ppu, ppu->line_window_x);
 }
 
 // The window row the fetcher reads on this line.
@@ -590,6 +601,7 @@ bool window_at(GBPPU* ppu, int x) {
     if (!window_shows(ppu) || x != (ppu->wx < 7 ? 0 : ppu->wx - 7)) return false;
     if (ppu->line_window_x != NO_WINDOW) ++t.window_restarts;
     ppu->line_window_x = uint8_t(x);
+    t.window_origin = window_origin(ppu, x);
     t.window_ended = false;
     return true;
 }
@@ -734,9 +746,24 @@ void fetch_object(const GBPPU* ppu, const GBContext* ctx, int k, int planes = 2)
     }
 }
 
+// The pixel at which WX, written while the window shows, starts the window
+// again, or -1. The window's start is compared with the pixel count all the
+// time; met again at one of the shown window's own tile starts, as that
+// tile's map entry is read, it starts the window once more: the fetcher
+// begins anew and that pixel goes out as background colour 0 (so an object
+// behind the background shows through it). Elsewhere a match does nothing.
+int window_restart_pixel(const GBPPU* ppu) {
+    const TimedLine& t = g_timed;
+    const int start = ppu->line_window_x, x = ppu->wx - 7;
+    if (start == NO_WINDOW || !(ppu->lcdc & LCDC_WINDOW) || x <= start || x >= WIDTH) return -1;
+    if ((x - t.window_origin) & 7) return -1;
+    return t.window_ended && x >= t.bg_origin ? -1 : x;
+}
+
 // Mixes and colours pixels [x0, x1) with the palettes and LCDC bits of now.
 void output_pixels(GBPPU* ppu, int x0, int x1) {
     const TimedLine& t = g_timed;
+    const int restart = window_restart_pixel(ppu);
     uint32_t bg_argb[32], obj_argb[32];
     convert_palettes(ppu->bg_palette, bg_argb, 0);
     convert_palettes(ppu->obj_palette, obj_argb, 1);
@@ -748,7 +775,7 @@ void output_pixels(GBPPU* ppu, int x0, int x1) {
         const uint8_t oc = objects ? t.obj_colour[x] : 0;
         const uint8_t oattr = t.obj_attr[x];
         if (ppu->cgb_mode) {
-            const uint8_t c = t.bg_colour[x], attr = t.bg_attr[x];
+            const uint8_t c = x == restart ? 0 : t.bg_colour[x], attr = t.bg_attr[x];
             const bool bg_wins = bg_bit && c && ((oattr & ATTR_PRIORITY) || (attr & ATTR_PRIORITY));
             if (oc && !bg_wins) {
                 index_row[x] = oc;
@@ -758,7 +785,7 @@ void output_pixels(GBPPU* ppu, int x0, int x1) {
                 frame_row[x] = bg_argb[(attr & 7) * 4 + c];
             }
         } else {
-            const uint8_t c = bg_bit ? t.bg_colour[x] : 0;
+            const uint8_t c = bg_bit && x != restart ? t.bg_colour[x] : 0;
             if (oc && !((oattr & ATTR_PRIORITY) && c)) {
                 const uint8_t shade = ((oattr & ATTR_DMG_PALETTE ? ppu->obp1 : ppu->obp0) >> (oc * 2)) & 3;
                 index_row[x] = shade;
@@ -805,10 +832,10 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     uint8_t stall[WIDTH + 1], object_fetch[MAX_OBJECTS_PER_LINE] = {};
     int hidden_objects = 0;
     line_stalls(ppu, ctx, stall, object_fetch, &hidden_objects);
-    bool object_at_zero = false;
+    bool object_left_of_screen = false;
     if (ppu->lcdc & LCDC_OBJ) {
         const LineObjects& scan = line_objects(ppu, ctx->oam);
-        for (int k = 0; k < scan.count; ++k) object_at_zero |= ctx->oam[scan.selected[k] * 4 + 1] == 0;
+        for (int k = 0; k < scan.count; ++k) object_left_of_screen |= ctx->oam[scan.selected[k] * 4 + 1] < 8;
     }
     int unstalled[WIDTH];  // the dot pixel x would leave without its own stall
     const int ws = window_start(ppu);
@@ -830,7 +857,7 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
             int first_column = x == 0 ? out + hidden_objects - ppu->line_fine : out;
             if (x == ws) {
                 reads_due = first_column = out + WINDOW_START_DOTS + (x == 0 ? hidden_objects : 0);
-                if (x == 0 && object_at_zero) reads_due += WINDOW_AFTER_X0_OBJECT;
+                if (x == 0 && object_left_of_screen) reads_due += WINDOW_AFTER_LEFT_OBJECT;
             }
             if (!fetch_found && x >= fetched && reads_due - FETCH_HIGH_LEAD >= dot) {
                 fetched = x;

@@ -297,30 +297,63 @@ TEST_F(PpuMidLine, WindowSwitchedOffAndOnStartsAgainWithItsNextRow) {
 }
 
 // A window at the left edge reads its first tile once the objects left of
-// the screen are fetched, and 2 dots later still after an object at X = 0;
-// its second tile is read at the same time either way. A window map select
-// write lands in the first tile read after it.
-TEST_F(PpuMidLine, WindowFirstTileIsReadLaterAfterAnObjectAtXZero) {
+// the screen are fetched, and 2 dots later still; its second tile is read 8
+// dots after the first would have been. Such an object waits for the
+// window's tile under it as for the background's: the fewer of that tile's
+// pixels are right of its edge, the less (at X = 5 not at all). An object at
+// X = 8 is on the screen and stalls neither read. A window map select write
+// lands in the first tile read after it.
+TEST_F(PpuMidLine, WindowFirstTileIsReadLaterAfterAnObjectLeftOfTheScreen) {
     std::memset(ctx->vram + 0x1C00, 3, 0x400);  // the other map: tile 3
     for (int row = 0; row < 8; ++row) ctx->vram[48 + row * 2] = ctx->vram[48 + row * 2 + 1] = 0xFF;
-    // Drawing dot of the first window tile's map read with an object at X = 1
-    // (pixel 0 at dot 10, the window's start 6, the object 11).
-    constexpr uint32_t FIRST_READ = FIRST_PIXEL + 6 + 11 - FETCH_LEAD;
-    struct Case { int object_x; uint32_t mode3_dot; int first_new; };
+    // Drawing dots of the two tiles' map reads: pixel 0 at dot 10, the
+    // window's start 6, the object's fetch 6 plus its wait.
+    constexpr uint32_t START = FIRST_PIXEL + 6 - FETCH_LEAD;
+    struct Case { int object_x; uint32_t first_read, second_read; };
     const Case cases[] = {
-        {1, FIRST_READ, 0},      {1, FIRST_READ + 1, 8},  {1, FIRST_READ + 8, 8}, {1, FIRST_READ + 9, 16},
-        {0, FIRST_READ + 2, 0},  {0, FIRST_READ + 3, 8},  {0, FIRST_READ + 8, 8}, {0, FIRST_READ + 9, 16},
+        {0, START + 11 + 2, START + 11 + 8},
+        {1, START + 10 + 2, START + 10 + 8},
+        {3, START + 8 + 2, START + 8 + 8},
+        {5, START + 6 + 2, START + 6 + 8},
+        {8, START, START + 8},
     };
     for (const Case& c : cases) {
-        std::memset(ctx->oam, 0, GB_OAM_SIZE);
-        ctx->oam[0] = uint8_t(16 + ppu->ly + 2);
-        ctx->oam[1] = uint8_t(c.object_x);
-        ctx->oam[2] = 0;  // a transparent tile
-        ppu->lcdc = 0xB3;  // window on, its map at 0x9800
-        ppu->wx = 7;
+        const std::pair<uint32_t, int> writes[] = {
+            {c.first_read, 0}, {c.first_read + 1, 8}, {c.second_read, 8}, {c.second_read + 1, 16}};
+        for (const auto& [mode3_dot, first_new] : writes) {
+            std::memset(ctx->oam, 0, GB_OAM_SIZE);
+            ctx->oam[0] = uint8_t(16 + ppu->ly + 2);
+            ctx->oam[1] = uint8_t(c.object_x);
+            ctx->oam[2] = 0;  // a transparent tile
+            ppu->lcdc = 0xB3;  // window on, its map at 0x9800
+            ppu->wx = 7;
+            ppu->wy = 0;
+            EXPECT_EQ(line_written_at(mode3_dot, 0xFF40, 0xF3), columns(0, first_new, 0) + std::string(size_t(160 - first_new), '3'))
+                << "object at X " << c.object_x << ", write at drawing dot " << mode3_dot;
+        }
+    }
+}
+
+// WX written while the window shows, so that the pixels meet WX - 7 again
+// at one of the window's own tile starts, starts the window once more: that
+// one pixel goes out as colour 0. Met inside a tile it does nothing. At
+// WX < 7 the window's tiles begin 7 - WX pixels left of the screen.
+TEST_F(PpuMidLine, WindowMetAgainAtItsTileStartSendsOutColourZero) {
+    std::memset(ctx->vram + 0x1C00, 3, 0x400);  // the window: tile 3, colour 3
+    for (int row = 0; row < 8; ++row) ctx->vram[48 + row * 2] = ctx->vram[48 + row * 2 + 1] = 0xFF;
+    struct Case { uint8_t wx, new_wx; int zero_at; };
+    const Case cases[] = {
+        {7, 40 + 7, 40}, {7, 44 + 7, -1}, {7, 152 + 7, 152},
+        {4, 45 + 7, 45}, {4, 40 + 7, -1},
+    };
+    for (const Case& c : cases) {
+        ppu->lcdc = 0xF3;  // window on, its map at 0x9C00
+        ppu->wx = c.wx;
         ppu->wy = 0;
-        EXPECT_EQ(line_written_at(c.mode3_dot, 0xFF40, 0xF3), columns(0, c.first_new, 0) + std::string(size_t(160 - c.first_new), '3'))
-            << "object at X " << c.object_x << ", write at drawing dot " << c.mode3_dot;
+        std::string expected(160, '3');
+        if (c.zero_at >= 0) expected[size_t(c.zero_at)] = '0';
+        EXPECT_EQ(line_written_at(FIRST_PIXEL + 20, 0xFF4B, c.new_wx), expected)
+            << "WX " << int(c.wx) << " then " << int(c.new_wx);
     }
 }
 
