@@ -127,7 +127,7 @@ void ppu_init(GBPPU* ppu) {
 void ppu_reset(GBPPU* ppu) {
     const uint8_t stat_line = ppu->stat_line;
     ppu->lcdc = 0x91;
-    ppu->stat = 0;
+    ppu->stat = 1;  // the start-up code hands over in VBlank
     ppu->scy = ppu->scx = 0;
     ppu->ly = FIRST_VBLANK_LINE;
     ppu->lyc = 0;

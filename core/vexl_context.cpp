@@ -40,9 +40,15 @@ constexpr size_t RTC_RECORD_SIZE = 48;
 // one, on the later CPU revisions (A to E) that nearly every console has;
 // the first revision's start-up code hands a monochrome cartridge over
 // 524 cycles later.
-constexpr uint16_t COLOUR_START_DIV = 0x0008;
+constexpr uint16_t COLOUR_START_DIV = 0x1E9C;
 constexpr uint16_t COMPATIBILITY_START_DIV = 0x2674;
 constexpr uint16_t FIRST_REVISION_COMPATIBILITY_START_DIV = 0x2880;
+// How far into the first line of VBlank (LY 144) the picture unit is as the
+// start-up code hands a colour cartridge over: it turned the display on at a
+// fixed point of its path, so the picture unit's phase against the CPU (and
+// the divider) is the same at every power-on. A colour game that seeds its
+// random numbers from DIV read at a fixed line sees that phase.
+constexpr uint32_t COLOUR_START_DOTS = 156;
 
 void put_u32le(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
 void put_i64le(uint8_t* p, int64_t v) { for (int i = 0; i < 8; ++i) p[i] = uint8_t(uint64_t(v) >> (8 * i)); }
@@ -236,6 +242,7 @@ void gb_context_reset(GBContext* ctx, bool power_on) {
     else if (ctx->revision == GB_REVISION_FIRST) ctx->div_counter = FIRST_REVISION_COMPATIBILITY_START_DIV;
     else ctx->div_counter = COMPATIBILITY_START_DIV;
     if (ctx->audio) gb_audio_align_to_div(ctx->audio, ctx->div_counter, false);
+    if (ctx->ppu) ctx->ppu->dots = compatibility ? 0 : COLOUR_START_DOTS;
 
     static const struct { uint8_t index, value; } IO_SEED[] = {
         {0x04, 0x00}, {0x05, 0x00}, {0x06, 0x00}, {0x07, 0x00}, {0x10, 0x80}, {0x11, 0xBF}, {0x12, 0xF3},

@@ -44,6 +44,7 @@ struct Options {
     const char* ppm = nullptr;
     const char* hwtrace = nullptr;
     const char* wav = nullptr;
+    const char* ram_log = nullptr;
     OracleGame extra_items = OracleGame::none;
     uint8_t console = GB_CONSOLE_COLOUR;
     uint8_t revision = GB_REVISION_LATER;
@@ -76,6 +77,8 @@ const char* USAGE =
     "  --hash           print the last frame's hash\n"
     "  --hwtrace FILE   write the hardware trace\n"
     "  --wav FILE       record the sound as a 16-bit stereo WAV\n"
+    "  --ram-log FILE   after each frame, append work RAM (32 KiB, banks 0-7) and\n"
+    "                   high RAM (127 bytes) to FILE, to compare runs frame by frame\n"
     "  --console C      the console the cartridge is in: gbc (default) or gba\n"
     "  --revision R     the colour console's CPU revision: 0 (the first), or A to E\n"
     "                   (the default; they start alike)\n"
@@ -155,10 +158,11 @@ int parse_options(int argc, char** argv, Options* o) {
             if (!v || !parse_number(v, &number)) return usage_error("needs a positive number: ", arg);
             if (arg[2] == 's') o->seconds = number;
             else o->frames = long(number);
-        } else if (!std::strcmp(arg, "--ppm") || !std::strcmp(arg, "--hwtrace") || !std::strcmp(arg, "--wav")) {
+        } else if (!std::strcmp(arg, "--ppm") || !std::strcmp(arg, "--hwtrace") || !std::strcmp(arg, "--wav") ||
+                   !std::strcmp(arg, "--ram-log")) {
             const char* v = value();
             if (!v) return usage_error("needs a file name: ", arg);
-            (arg[2] == 'p' ? o->ppm : arg[2] == 'h' ? o->hwtrace : o->wav) = v;
+            (arg[2] == 'p' ? o->ppm : arg[2] == 'h' ? o->hwtrace : arg[2] == 'w' ? o->wav : o->ram_log) = v;
         } else if (!std::strcmp(arg, "--input") || !std::strcmp(arg, "--dump-frames") ||
                    !std::strcmp(arg, "--screenshot-prefix")) {
             const char* v = value();
@@ -364,6 +368,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    FILE* ram_log = nullptr;
+    if (o.ram_log && !(ram_log = std::fopen(o.ram_log, "wb"))) {
+        std::fprintf(stderr, "gbrun: %s: cannot create the RAM log: %s\n", o.ram_log, std::strerror(errno));
+        gb_context_destroy(ctx);
+        return 2;
+    }
+    bool ram_log_failed = false;
+
     ExtraEngine* extra = nullptr;
     if (o.extra_items != OracleGame::none) {
         oracle_set_game_override(o.extra_items);
@@ -394,6 +406,9 @@ int main(int argc, char** argv) {
         ctx->yield_requested = 0;
         ++frames;
         dump_frames_step(gb_get_framebuffer(ctx), int(frames));
+        if (ram_log && (std::fwrite(ctx->wram, 1, 0x8000, ram_log) != 0x8000 ||
+                        std::fwrite(ctx->hram, 1, 0x7F, ram_log) != 0x7F))
+            ram_log_failed = true;
         check_result_memory(ctx);
         check_screen_text(ctx);
         if (o.until_verdict && g_verdict != Verdict::None) break;
@@ -423,6 +438,10 @@ int main(int argc, char** argv) {
                     wall > 0 ? emulated_seconds / wall : 0.0);
     if (g_wav && (!wav_writer_close(g_wav) || g_wav_failed)) {
         std::fprintf(stderr, "gbrun: %s: cannot write the WAV file\n", o.wav);
+        status = 2;
+    }
+    if (ram_log && (std::fclose(ram_log) != 0 || ram_log_failed)) {
+        std::fprintf(stderr, "gbrun: %s: cannot write the RAM log\n", o.ram_log);
         status = 2;
     }
     if (o.hwtrace) hwtrace_close();

@@ -18,11 +18,39 @@ TEST(Context, PowerOnStateIsTheColourConsoleAfterBoot) {
     EXPECT_EQ(m->flag_z, 1);
     EXPECT_EQ(m->rom_bank, 1);
     EXPECT_EQ(m->wram_bank, 1);
-    EXPECT_EQ(gb_read8(m.ctx, 0xFF04), 0x00);
+    EXPECT_EQ(gb_read8(m.ctx, 0xFF04), 0x1E);
     EXPECT_EQ(m->io[IO_IF], 0x01);
     EXPECT_EQ(gb_read8(m.ctx, 0xFF0F), 0xE1);  // unwired bits read 1
     EXPECT_NE(m->ppu, nullptr);
     EXPECT_NE(m->audio, nullptr);
+}
+
+// The start-up code hands a colour cartridge over with the divider and the
+// picture unit at fixed phases: programs that take their random seed from DIV
+// at a fixed line depend on both. Counting cycles from 0x100 to the access,
+// the divider reads 0x1F from cycle 100; the picture unit is in VBlank, and
+// by cycle 3952 it is far enough into line 153 that LY reads 0 and matches LYC.
+TEST(Context, AColourCartridgeStartsAtTheStartUpCodesDividerAndPicturePhase) {
+    constexpr uint8_t LDH_FROM = 0xF0, DIV = 0x04, STAT = 0x41;
+    struct Case {
+        const char* what;
+        uint32_t at;
+        uint8_t reg, expected;
+    };
+    const Case cases[] = {
+        {"DIV just before it turns 0x1F", 96, DIV, 0x1E},
+        {"DIV just after", 100, DIV, 0x1F},
+        {"STAT at the hand-over: VBlank", 12, STAT, 0x81},
+        {"STAT just before LY turns 0 in line 153", 3948, STAT, 0x81},
+        {"STAT as LY 0 matches LYC", 3952, STAT, 0x85},
+    };
+    for (const Case& c : cases) {
+        const TimedProgram program = timed_program(c.at, {LDH_FROM, c.reg});
+        TestMachine m(program.rom);
+        run_to_end(m.ctx, program);
+        EXPECT_EQ(m->pc, program.end) << c.what;
+        EXPECT_EQ(m->a, c.expected) << c.what;
+    }
 }
 
 TEST(Context, CartridgeRamIsSizedFromTheHeader) {
@@ -302,7 +330,7 @@ TEST(Context, TheFirstRevisionStartsAMonochromeCartridgeAtAnotherDividerPhase) {
         uint16_t div;
     };
     const Case cases[] = {{GB_REVISION_LATER, 0x00, 0x2674}, {GB_REVISION_FIRST, 0x00, 0x2880},
-                          {GB_REVISION_LATER, 0x80, 0x0008}, {GB_REVISION_FIRST, 0x80, 0x0008}};
+                          {GB_REVISION_LATER, 0x80, 0x1E9C}, {GB_REVISION_FIRST, 0x80, 0x1E9C}};
     for (const Case& c : cases) {
         std::vector<uint8_t> rom = make_rom();
         rom[0x143] = c.header_0x143;

@@ -26,6 +26,7 @@ protected:
         ctx = gb_context_create(nullptr);
         ASSERT_NE(ctx, nullptr);
         ppu = ctx->ppu;
+        ppu->dots = 0;  // time counts from the start of line 144, not from the start-up code's hand-over
         std::memset(ctx->vram, 0, GB_VRAM_SIZE);
         std::memset(ctx->oam, 0, GB_OAM_SIZE);
         ppu_set_console_mode(ppu, false);

@@ -17,6 +17,7 @@ protected:
         ASSERT_NE(ctx, nullptr);
         ASSERT_NE(ctx->ppu, nullptr);
         ppu = ctx->ppu;
+        ppu->dots = 0;  // time counts from the start of line 144, not from the start-up code's hand-over
         ctx->io[IO_IF] = 0;
     }
     void TearDown() override { gb_context_destroy(ctx); }
