@@ -237,6 +237,12 @@ void draw_tiles(Line& line, int x0, int x1, uint32_t map_offset, unsigned column
     }
 }
 
+// The pixel where the window's column 0 lies when the window starts at the
+// left edge: WX - 7 for WX 1-6, so the window's first 7 - WX columns are
+// cut off. At WX = 0 the window starts before the fine scroll's pixels are
+// dropped, so those come off the window too.
+int left_window_origin(const GBPPU* ppu) { return ppu->wx - 7 - (ppu->wx == 0 ? int(ppu->line_fine) : 0); }
+
 void draw_background_and_window(Line& line) {
     GBPPU* ppu = line.ppu;
     const int ly = ppu->ly;
@@ -250,7 +256,7 @@ void draw_background_and_window(Line& line) {
     }
     const bool window_on = (ppu->lcdc & LCDC_WINDOW) && ppu->wx <= 166 && ppu->window_triggered;
     // wx is the window's left edge plus 7; below 7 the window starts off-screen left.
-    const int window_left = ppu->wx - 7;
+    const int window_left = ppu->wx < 7 ? left_window_origin(ppu) : ppu->wx - 7;
     const int window_start = window_on ? (window_left < 0 ? 0 : window_left) : WIDTH;
 
     const uint32_t bg_map = (ppu->lcdc & LCDC_BG_MAP) ? 0x1C00 : 0x1800;
@@ -547,7 +553,7 @@ struct TimedLine {
     int bg_origin;  // -1: the background's tiles are counted from the line's start
     int window_restarts;
     // Where the window's own tiles begin: its start, or left of the screen
-    // for WX under 7, whose window is cut off by 7 - WX pixels.
+    // for WX under 7, whose window is cut off (see left_window_origin).
     int window_origin;
 };
 TimedLine g_timed;
@@ -555,7 +561,7 @@ TimedLine g_timed;
 // The pixel where the window's first tile begins when it starts at pixel
 // `start` with WX as it is now (a line restored in mid-drawing takes WX as
 // it is then).
-int window_origin(const GBPPU* ppu, int start) { return start == 0 && ppu->wx < 7 ? ppu->wx - 7 : start; }
+int window_origin(const GBPPU* ppu, int start) { return start == 0 && ppu->wx < 7 ? left_window_origin(ppu) : start; }
 
 void begin_timed_line(GBPPU* ppu, const GBContext* ctx) {
     TimedLine& t = g_timed;
@@ -593,7 +599,7 @@ unsigned window_row(const GBPPU* ppu) { return unsigned(ppu->window_line + g_tim
 bool window_at(GBPPU* ppu, int x) {
     TimedLine& t = g_timed;
     if (ppu->line_window_x != NO_WINDOW && !t.window_ended) {
-        if ((ppu->lcdc & LCDC_WINDOW) || ((x - ppu->line_window_x) & 7)) return true;
+        if ((ppu->lcdc & LCDC_WINDOW) || ((x - t.window_origin) & 7)) return true;
         t.window_ended = true;
         t.bg_origin = x;
         return false;
@@ -615,14 +621,13 @@ int background_origin(const GBPPU* ppu, int x) {
 
 // The first pixel of the tile that pixel x belongs to, and x's place in it.
 int tile_first_pixel(const GBPPU* ppu, int x, bool in_window) {
-    if (in_window) return x - ((x - ppu->line_window_x) & 7);
-    const int first = x - ((x - background_origin(ppu, x)) & 7);
+    const int first = x - ((x - (in_window ? g_timed.window_origin : background_origin(ppu, x))) & 7);
     return first < 0 ? 0 : first;
 }
 
 // Pixel x's colour number from its tile's planes.
 uint8_t tile_pixel(const GBPPU* ppu, int x, bool in_window, uint8_t attr, uint8_t lo, uint8_t hi) {
-    const int offset = in_window ? (x - ppu->line_window_x) & 7 : (x - background_origin(ppu, x)) & 7;
+    const int offset = (x - (in_window ? g_timed.window_origin : background_origin(ppu, x))) & 7;
     const unsigned bit = (attr & ATTR_HFLIP) ? unsigned(offset) : 7u - unsigned(offset);
     return uint8_t(((hi >> bit) & 1) << 1 | ((lo >> bit) & 1));
 }
@@ -636,7 +641,7 @@ uint32_t map_entry_index(const GBPPU* ppu, int x, bool in_window) {
     unsigned column, row;
     if (in_window) {
         map = (ppu->lcdc & LCDC_WINDOW_MAP) ? 0x1C00 : 0x1800;
-        column = unsigned(x - ppu->line_window_x);
+        column = unsigned(x - g_timed.window_origin);
         row = window_row(ppu);
     } else {
         // The fetcher counts tiles from the line's start and adds SCX's
@@ -839,6 +844,9 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     }
     int unstalled[WIDTH];  // the dot pixel x would leave without its own stall
     const int ws = window_start(ppu);
+    // Where the window's tiles begin: as it started, or as it will start.
+    const bool started = ppu->line_window_x != NO_WINDOW && g_timed.owner == ppu && g_timed.ly == ppu->ly;
+    const int wo = started ? g_timed.window_origin : ws != NO_WINDOW ? window_origin(ppu, ws) : 0;
     int out = FIRST_PIXEL_DOT + ppu->line_fine;  // the dot pixel x leaves
     int drawn = ppu->line_drawn, fetched = ppu->line_fetched;
     int steps = 0;  // reads done of the tile at `fetched`
@@ -852,11 +860,13 @@ void draw_line_to(GBPPU* ppu, GBContext* ctx, int dot) {
     // screen are fetched).
     int reads_due = FIRST_PIXEL_DOT;
     for (int x = 0; x < WIDTH; ++x) {
-        const bool tile_start = (ws != NO_WINDOW && x >= ws) ? ((x - ws) & 7) == 0 : ((x + ppu->line_fine) & 7) == 0;
+        const bool tile_start = (ws != NO_WINDOW && x >= ws) ? ((x - wo) & 7) == 0 : ((x + ppu->line_fine) & 7) == 0;
         if (x == 0 || tile_start) {
             int first_column = x == 0 ? out + hidden_objects - ppu->line_fine : out;
             if (x == ws) {
-                reads_due = first_column = out + WINDOW_START_DOTS + (x == 0 ? hidden_objects : 0);
+                reads_due = out + WINDOW_START_DOTS + (x == 0 ? hidden_objects : 0);
+                // A window cut off at the left edge drops its first columns.
+                first_column = reads_due - (ws - wo);
                 if (x == 0 && object_left_of_screen) reads_due += WINDOW_AFTER_LEFT_OBJECT;
             }
             if (!fetch_found && x >= fetched && reads_due - FETCH_HIGH_LEAD >= dot) {

@@ -252,6 +252,27 @@ TEST_F(PpuMidLine, WindowAtTheLeftEdgeTakesTheFineScrollLate) {
     }
 }
 
+// The window's column 0 sits at WX - 7, so at WX 1-6 its first 7 - WX
+// columns are cut off at the left edge. At WX = 0 the window starts before
+// the fine scroll's pixels are dropped, and they are cut off the window too
+// (the window "stutters" with SCX); at other WX the fine scroll is the
+// background's alone.
+TEST_F(PpuMidLine, WindowAtTheLeftEdgeIsCutOffBySevenLessWX) {
+    struct Case { uint8_t wx, scx; int cut; };
+    const Case cases[] = {{7, 3, 0}, {6, 5, 1}, {3, 0, 4}, {1, 7, 6}, {0, 0, 7}, {0, 3, 10}};
+    for (const Case& c : cases) {
+        ppu->scx = c.scx;
+        ppu->lcdc = 0xB3;  // window on, its map the column pattern's
+        ppu->wx = c.wx;
+        ppu->wy = 0;
+        const int line = ppu->ly + 2;
+        run_to(line + 1, 0);
+        std::string expected;
+        for (int x = 0; x < 160; ++x) expected += char('1' + (((x + c.cut) / 8) & 1));
+        EXPECT_EQ(shades(line), expected) << "WX " << int(c.wx) << " SCX " << int(c.scx);
+    }
+}
+
 // LCDC.5 cleared in the drawing period sends the fetcher back to the
 // background from its next tile, for the rest of the line; set again before
 // the pixels reach WX - 7 once more, it starts the window again there, from
@@ -360,7 +381,14 @@ TEST_F(PpuMidLine, WindowMetAgainAtItsTileStartSendsOutColourZero) {
 
 // A line drawn in pieces is the line drawn whole when the writes change
 // nothing: background, window, objects and both console modes.
+// A window at the left edge (WX under 7) is drawn by both paths too, with and
+// without a fine scroll, which the window at WX = 0 takes as it starts.
 TEST_F(PpuMidLine, LineDrawnInPiecesEqualsTheLineDrawnWhole) {
+    struct Case {
+        uint8_t wx, scx;
+    };
+    for (const Case c : {Case{60, 5}, Case{0, 8}, Case{0, 5}, Case{3, 16}, Case{3, 3}, Case{6, 0}, Case{6, 7},
+                         Case{7, 8}, Case{7, 2}})
     for (bool colour : {false, true}) {
         ppu_set_console_mode(ppu, colour);
         uint32_t seed = 12345;
@@ -369,9 +397,9 @@ TEST_F(PpuMidLine, LineDrawnInPiecesEqualsTheLineDrawnWhole) {
         for (uint32_t i = 0; i < 0x800; ++i) ctx->vram[0x2000 + 0x1800 + i] &= 0xEF;  // bank bit kept, no gaps
         for (uint32_t i = 0; i < GB_OAM_SIZE; ++i) ctx->oam[i] = next();
         for (int i = 0; i < 64; ++i) ppu->obj_palette[i] = ppu->bg_palette[i] = next();
-        ppu->scx = 5;
+        ppu->scx = c.scx;
         ppu->scy = 9;
-        ppu->wx = 60;
+        ppu->wx = c.wx;
         ppu->wy = 30;
         ppu->bgp = 0xD2;
         ppu->obp0 = 0x1E;
@@ -395,7 +423,8 @@ TEST_F(PpuMidLine, LineDrawnInPiecesEqualsTheLineDrawnWhole) {
         for (int line = 0; line < 144; ++line)
             ASSERT_TRUE(std::equal(whole.begin() + line * 160, whole.begin() + line * 160 + 160,
                                    pieces.begin() + line * 160))
-                << (colour ? "colour" : "monochrome") << " line " << line;
+                << (colour ? "colour" : "monochrome") << " WX " << int(c.wx) << " SCX " << int(c.scx) << " line "
+                << line;
     }
 }
 
