@@ -72,6 +72,8 @@ struct Cpu {
     // the boundary after each instruction tests for it.
     bool outside;
 
+    // Every `publish` before a call outside is followed by an `adopt` after
+    // it, so the last write back, at the block's end, keeps what ran outside.
     explicit Cpu(GBContext* c) : ctx(c) { adopt(); }
     ~Cpu() { publish(); }
     Cpu(const Cpu&) = delete;
@@ -386,8 +388,9 @@ int interpret_block(GBContext* ctx) {
     for (;;) {
         if (ctx->rom_bank == 6 && (ctx->pc == 0x48C1 || ctx->pc == 0x4922)) {
             cpu.publish();
-            if (gb_independent_sword_before_update(ctx)) return 0;
+            const bool handled = gb_independent_sword_before_update(ctx);
             cpu.adopt();
+            if (handled) return 0;
         }
         if (DIAGNOSTICS) {
             if (vexl_instruction_limit && vexl_instruction_count >= vexl_instruction_limit) {
@@ -413,8 +416,9 @@ int interpret_block(GBContext* ctx) {
                 }
             } else {
                 cpu.publish();
-                if (check_pc(ctx) == Where::Return) return 0;
+                const Where where = check_pc(ctx);
                 cpu.adopt();
+                if (where == Where::Return) return 0;
             }
         }
 
@@ -425,11 +429,12 @@ int interpret_block(GBContext* ctx) {
             cpu.outside = false;
             if (ctx->ime_pending || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))) {
                 cpu.publish();
-                if (gb_interrupt_at_fetch(ctx)) {
+                const bool taken = gb_interrupt_at_fetch(ctx);
+                cpu.adopt();
+                if (taken) {
                     if (DIAGNOSTICS) --vexl_instruction_count; else --executed.n;
                     return 0;
                 }
-                cpu.adopt();
             }
         }
         uint8_t op = mapped_byte(cpu, ctx->pc);
