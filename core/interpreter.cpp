@@ -57,12 +57,13 @@ inline uint8_t& reg(GBContext* ctx, int code) {
     return *(reinterpret_cast<uint8_t*>(ctx) + REGISTER_OFFSETS[code]);
 }
 
-// The CPU's clock inside a block. An M-cycle only counts down, in a
-// register, the cycles to the devices' next event; the context's cycle
-// counters and its countdown are written back (`publish`) before anything
-// outside the CPU may look at them (a due event, an access that is not plain
-// ROM or RAM, a hook, the block's end), and the countdown is read again
-// (`adopt`) afterwards, since whatever ran may have moved the next event.
+// The CPU's clock inside a block. An M-cycle only counts down, in a local
+// that no byte the CPU stores can alias (as it can the context's fields),
+// the cycles to the devices' next event; the context's cycle counters and
+// its countdown are written back (`publish`) before anything outside the CPU
+// may look at them (a due event, an access that is not plain ROM or RAM, a
+// hook, the block's end), and the countdown is read again (`adopt`)
+// afterwards, since whatever ran may have moved the next event.
 struct Cpu {
     GBContext* const ctx;
     int32_t left;    // cycles to the devices' next event
