@@ -57,16 +57,60 @@ inline uint8_t& reg(GBContext* ctx, int code) {
     return *(reinterpret_cast<uint8_t*>(ctx) + REGISTER_OFFSETS[code]);
 }
 
+// The CPU's clock inside a block. An M-cycle only counts down, in a local
+// that no byte the CPU stores can alias (as it can the context's fields),
+// the cycles to the devices' next event; the context's cycle counters and
+// its countdown are written back (`publish`) before anything outside the CPU
+// may look at them (a due event, an access that is not plain ROM or RAM, a
+// hook, the block's end), and the countdown is read again (`adopt`)
+// afterwards, since whatever ran may have moved the next event.
+struct Cpu {
+    GBContext* const ctx;
+    int32_t left;    // cycles to the devices' next event
+    int32_t anchor;  // `left` as last written back
+    // Set when code outside the CPU has run (or an EI) since the last opcode
+    // fetch: only then can an interrupt have come due at the next one, as
+    // the boundary after each instruction tests for it.
+    bool outside;
+
+    // Every `publish` before a call outside is followed by an `adopt` after
+    // it, so the last write back, at the block's end, keeps what ran outside.
+    explicit Cpu(GBContext* c) : ctx(c) { adopt(); }
+    ~Cpu() { publish(); }
+    Cpu(const Cpu&) = delete;
+    Cpu& operator=(const Cpu&) = delete;
+
+    [[gnu::always_inline]] void publish() {
+        const uint32_t spent = uint32_t(anchor - left);
+        ctx->cycles += spent;
+        ctx->frame_cycles += spent;
+        ctx->event_countdown = left;
+        anchor = left;
+    }
+    [[gnu::always_inline]] void adopt() {
+        left = anchor = ctx->event_countdown;
+        outside = true;
+    }
+};
+
 // Every memory access of an instruction takes its own M-cycle: the machine
 // first advances by it, so a device sees the read or write at its true time.
 // An M-cycle without an access is an internal step of the instruction.
-[[gnu::always_inline]] inline void internal(GBContext* ctx) { gb_cycle(ctx); }
+[[gnu::always_inline]] inline void internal(Cpu& cpu) {
+    cpu.left -= 4;
+    if (__builtin_expect(cpu.left <= 0, 0)) {
+        cpu.publish();
+        vexl_tick_due_events(cpu.ctx, 4);
+        cpu.adopt();
+    }
+}
 
 // Instruction bytes, and most data, come from ROM, work RAM or high RAM;
 // those accesses are taken here directly with the memory map's own rules
 // (no hooks apply to them outside ROM bank 6, and no OAM transfer holds
 // their bus) and everything else goes through gb_read8 and gb_write8.
-[[gnu::always_inline]] inline uint8_t mapped_byte(GBContext* ctx, uint16_t addr) {
+[[gnu::always_inline]] inline uint8_t mapped_byte(Cpu& cpu, uint16_t addr) {
+    GBContext* ctx = cpu.ctx;
     // Tests by range, not a switch: a jump table here would add an indirect
     // branch to every access.
     if (!ctx->oam_dma_active) {
@@ -85,18 +129,22 @@ inline uint8_t& reg(GBContext* ctx, int code) {
             }
         }
     }
-    return gb_read8(ctx, addr);
+    cpu.publish();
+    const uint8_t byte = gb_read8(ctx, addr);
+    cpu.adopt();
+    return byte;
 }
 
-[[gnu::always_inline]] inline uint8_t read(GBContext* ctx, uint16_t addr) {
-    gb_cycle(ctx);
-    return mapped_byte(ctx, addr);
+[[gnu::always_inline]] inline uint8_t read(Cpu& cpu, uint16_t addr) {
+    internal(cpu);
+    return mapped_byte(cpu, addr);
 }
 
 // Work RAM bank 0 has resource caps on a few addresses of its page 0xC6;
 // the rest of work RAM and high RAM have no hooks outside ROM bank 6.
-[[gnu::always_inline]] inline void write(GBContext* ctx, uint16_t addr, uint8_t value) {
-    gb_cycle(ctx);
+[[gnu::always_inline]] inline void write(Cpu& cpu, uint16_t addr, uint8_t value) {
+    GBContext* ctx = cpu.ctx;
+    internal(cpu);
     if (!ctx->oam_dma_active && ctx->rom_bank != 6) {
         if ((addr >> 12) == 0xD) {
             ctx->wram[ctx->wram_bank * 0x1000 + (addr - 0xD000)] = value;
@@ -111,82 +159,79 @@ inline uint8_t& reg(GBContext* ctx, int code) {
             return;
         }
     }
+    cpu.publish();
     gb_write8(ctx, addr, value);
+    cpu.adopt();
 }
 
-inline uint8_t read_operand(GBContext* ctx, int code) {
-    return code == 6 ? read(ctx, gb_hl(ctx)) : reg(ctx, code);
+[[gnu::always_inline]] inline uint8_t read_operand(Cpu& cpu, int code) {
+    return code == 6 ? read(cpu, gb_hl(cpu.ctx)) : reg(cpu.ctx, code);
 }
 
-inline void write_operand(GBContext* ctx, int code, uint8_t value) {
+[[gnu::always_inline]] inline void write_operand(Cpu& cpu, int code, uint8_t value) {
     if (code == 6)
-        write(ctx, gb_hl(ctx), value);
+        write(cpu, gb_hl(cpu.ctx), value);
     else
-        reg(ctx, code) = value;
+        reg(cpu.ctx, code) = value;
 }
 
-[[gnu::always_inline]] inline uint8_t fetch8(GBContext* ctx) {
-    gb_cycle(ctx);
-    ctx->pc = uint16_t(ctx->pc + 1);
-    return mapped_byte(ctx, uint16_t(ctx->pc - 1));
+[[gnu::always_inline]] inline uint8_t fetch8(Cpu& cpu) {
+    internal(cpu);
+    const uint16_t pc = cpu.ctx->pc;
+    cpu.ctx->pc = uint16_t(pc + 1);
+    return mapped_byte(cpu, pc);
 }
 
-[[gnu::always_inline]] inline uint16_t fetch16(GBContext* ctx) {
-    uint8_t low = fetch8(ctx);
-    uint8_t high = fetch8(ctx);
+[[gnu::always_inline]] inline uint16_t fetch16(Cpu& cpu) {
+    uint8_t low = fetch8(cpu);
+    uint8_t high = fetch8(cpu);
     return uint16_t(high << 8 | low);
 }
 
 // The stack: a push steps SP down before each write, high byte first.
-[[gnu::always_inline]] inline void push(GBContext* ctx, uint16_t value) {
+[[gnu::always_inline]] inline void push(Cpu& cpu, uint16_t value) {
+    GBContext* ctx = cpu.ctx;
     ctx->sp = uint16_t(ctx->sp - 1);
-    write(ctx, ctx->sp, uint8_t(value >> 8));
+    write(cpu, ctx->sp, uint8_t(value >> 8));
     ctx->sp = uint16_t(ctx->sp - 1);
-    write(ctx, ctx->sp, uint8_t(value));
+    write(cpu, ctx->sp, uint8_t(value));
 }
 
-[[gnu::always_inline]] inline uint16_t pop(GBContext* ctx) {
-    uint8_t low = read(ctx, ctx->sp);
+[[gnu::always_inline]] inline uint16_t pop(Cpu& cpu) {
+    GBContext* ctx = cpu.ctx;
+    uint8_t low = read(cpu, ctx->sp);
     ctx->sp = uint16_t(ctx->sp + 1);
-    uint8_t high = read(ctx, ctx->sp);
+    uint8_t high = read(cpu, ctx->sp);
     ctx->sp = uint16_t(ctx->sp + 1);
     return uint16_t(high << 8 | low);
 }
 
 // A taken CALL or RST: one internal M-cycle, then the return address pushed.
-inline void call(GBContext* ctx, uint16_t target) {
-    internal(ctx);
-    push(ctx, ctx->pc);
-    ctx->pc = target;
+[[gnu::always_inline]] inline void call(Cpu& cpu, uint16_t target) {
+    internal(cpu);
+    push(cpu, cpu.ctx->pc);
+    cpu.ctx->pc = target;
 }
 
 // RET's last M-cycle loads PC from the popped address.
-inline void ret(GBContext* ctx) {
-    uint16_t target = pop(ctx);
-    internal(ctx);
-    ctx->pc = target;
+[[gnu::always_inline]] inline void ret(Cpu& cpu) {
+    uint16_t target = pop(cpu);
+    internal(cpu);
+    cpu.ctx->pc = target;
 }
 
-inline void trace_target(GBContext* ctx, uint16_t target) {
-    if (ctx->trace_active) vexl_log_trace(ctx, target < 0x4000 ? 0 : ctx->rom_bank, target);
+inline void trace_target(Cpu& cpu, uint16_t target) {
+    GBContext* ctx = cpu.ctx;
+    if (!ctx->trace_active) return;
+    cpu.publish();
+    vexl_log_trace(ctx, target < 0x4000 ? 0 : ctx->rom_bank, target);
+    cpu.adopt();
 }
 
-void alu(GBContext* ctx, int op, uint8_t v) {
-    switch (op) {
-    case 0: gb_add8(ctx, v); break;
-    case 1: gb_adc8(ctx, v); break;
-    case 2: gb_sub8(ctx, v); break;
-    case 3: gb_sbc8(ctx, v); break;
-    case 4: gb_and8(ctx, v); break;
-    case 5: gb_xor8(ctx, v); break;
-    case 6: gb_or8(ctx, v); break;
-    default: gb_cp8(ctx, v); break;
-    }
-}
-
-void execute_cb(GBContext* ctx, uint8_t cb) {
+[[gnu::always_inline]] inline void execute_cb(Cpu& cpu, uint8_t cb) {
+    GBContext* ctx = cpu.ctx;
     int code = cb & 7;
-    uint8_t v = read_operand(ctx, code);
+    uint8_t v = read_operand(cpu, code);
     int n = (cb >> 3) & 7;
     if (cb >= 0x40 && cb < 0x80) {
         gb_bit(ctx, n, v);
@@ -209,7 +254,7 @@ void execute_cb(GBContext* ctx, uint8_t cb) {
     } else {
         r = uint8_t(v | (1 << n));
     }
-    write_operand(ctx, code, r);
+    write_operand(cpu, code, r);
 }
 
 bool condition(const GBContext* ctx, uint8_t op) {
@@ -299,8 +344,12 @@ struct InstructionCount {
 }
 
 // Out of line: the interpreter's loop stays as small as without skipping.
-inline bool loop_closed(GBContext* ctx, uint16_t entry, InstructionCount* executed) {
-    return vexl_skip_idle && !ctx->yield_requested && loop_closed_skipping(ctx, entry, executed);
+inline bool loop_closed(Cpu& cpu, uint16_t entry, InstructionCount* executed) {
+    if (!vexl_skip_idle || cpu.ctx->yield_requested) return false;
+    cpu.publish();
+    const bool goes_on = loop_closed_skipping(cpu.ctx, entry, executed);
+    cpu.adopt();
+    return goes_on;
 }
 
 // A block ends at each control transfer; in the frame loop the next step would
@@ -315,6 +364,19 @@ inline bool next_block_here(GBContext* ctx, uint16_t* entry) {
     return true;
 }
 
+// The boundary between two instructions. Without diagnostics the limit and
+// the trace are off for the whole block: only the yield is tested.
+template <bool DIAGNOSTICS>
+[[gnu::always_inline]] inline void end_instruction(Cpu& cpu) {
+    if (DIAGNOSTICS) {
+        cpu.publish();
+        gb_instruction_end(cpu.ctx);
+        cpu.adopt();
+    } else {
+        gb_yield_if_due(cpu.ctx);
+    }
+}
+
 // DIAGNOSTICS: an instruction limit or the register trace is on, so every
 // instruction is checked and counted one by one; otherwise neither test is
 // made per instruction.
@@ -322,12 +384,20 @@ inline bool next_block_here(GBContext* ctx, uint16_t* entry) {
 template <bool DIAGNOSTICS>
 int interpret_block(GBContext* ctx) {
     InstructionCount executed;
+    Cpu cpu(ctx);
     uint16_t entry = ctx->pc;
     for (;;) {
-        if (ctx->rom_bank == 6 && (ctx->pc == 0x48C1 || ctx->pc == 0x4922) && gb_independent_sword_before_update(ctx))
-            return 0;
+        if (ctx->rom_bank == 6 && (ctx->pc == 0x48C1 || ctx->pc == 0x4922)) {
+            cpu.publish();
+            const bool handled = gb_independent_sword_before_update(ctx);
+            cpu.adopt();
+            if (handled) return 0;
+        }
         if (DIAGNOSTICS) {
-            if (vexl_instruction_limit && vexl_instruction_count >= vexl_instruction_limit) report_limit();
+            if (vexl_instruction_limit && vexl_instruction_count >= vexl_instruction_limit) {
+                cpu.publish();
+                report_limit();
+            }
             ++vexl_instruction_count;
         } else {
             ++executed.n;
@@ -340,21 +410,35 @@ int interpret_block(GBContext* ctx) {
         if (ctx->pc >= 0x8000) {
             // Work RAM code is allowed; only its first reports cost a call.
             if (ctx->pc >= 0xC000 && ctx->pc < 0xFE00) {
-                if (g_wram_exec_count < 20 && ctx->pc != g_last_wram_pc) report_wram_exec(ctx);
-            } else if (check_pc(ctx) == Where::Return) {
-                return 0;
+                if (g_wram_exec_count < 20 && ctx->pc != g_last_wram_pc) {
+                    cpu.publish();
+                    report_wram_exec(ctx);
+                    cpu.adopt();
+                }
+            } else {
+                cpu.publish();
+                const Where where = check_pc(ctx);
+                cpu.adopt();
+                if (where == Where::Return) return 0;
             }
         }
 
         // The opcode fetch's M-cycle is where an interrupt is taken: the
         // byte fetched is dropped and the dispatch goes on from there.
-        gb_cycle(ctx);
-        if (__builtin_expect(ctx->ime_pending || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F)), 0) &&
-            gb_interrupt_at_fetch(ctx)) {
-            if (DIAGNOSTICS) --vexl_instruction_count; else --executed.n;
-            return 0;
+        internal(cpu);
+        if (__builtin_expect(cpu.outside, 0)) {
+            cpu.outside = false;
+            if (ctx->ime_pending || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))) {
+                cpu.publish();
+                const bool taken = gb_interrupt_at_fetch(ctx);
+                cpu.adopt();
+                if (taken) {
+                    if (DIAGNOSTICS) --vexl_instruction_count; else --executed.n;
+                    return 0;
+                }
+            }
         }
-        uint8_t op = mapped_byte(ctx, ctx->pc);
+        uint8_t op = mapped_byte(cpu, ctx->pc);
         if (ctx->repeat_fetch)
             ctx->repeat_fetch = 0;
         else
@@ -362,57 +446,57 @@ int interpret_block(GBContext* ctx) {
 
         switch (op) {
         // --- Loads ---------------------------------------------------------
-        case 0x01: gb_set_bc(ctx, fetch16(ctx)); break;
-        case 0x11: gb_set_de(ctx, fetch16(ctx)); break;
-        case 0x21: gb_set_hl(ctx, fetch16(ctx)); break;
-        case 0x31: ctx->sp = fetch16(ctx); break;
-        case 0x02: write(ctx, gb_bc(ctx), ctx->a); break;
-        case 0x12: write(ctx, gb_de(ctx), ctx->a); break;
-        case 0x22: { uint16_t hl = gb_hl(ctx); write(ctx, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
-        case 0x32: { uint16_t hl = gb_hl(ctx); write(ctx, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
-        case 0x0A: ctx->a = read(ctx, gb_bc(ctx)); break;
-        case 0x1A: ctx->a = read(ctx, gb_de(ctx)); break;
-        case 0x2A: { uint16_t hl = gb_hl(ctx); ctx->a = read(ctx, hl); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
-        case 0x3A: { uint16_t hl = gb_hl(ctx); ctx->a = read(ctx, hl); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
+        case 0x01: gb_set_bc(ctx, fetch16(cpu)); break;
+        case 0x11: gb_set_de(ctx, fetch16(cpu)); break;
+        case 0x21: gb_set_hl(ctx, fetch16(cpu)); break;
+        case 0x31: ctx->sp = fetch16(cpu); break;
+        case 0x02: write(cpu, gb_bc(ctx), ctx->a); break;
+        case 0x12: write(cpu, gb_de(ctx), ctx->a); break;
+        case 0x22: { uint16_t hl = gb_hl(ctx); write(cpu, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
+        case 0x32: { uint16_t hl = gb_hl(ctx); write(cpu, hl, ctx->a); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
+        case 0x0A: ctx->a = read(cpu, gb_bc(ctx)); break;
+        case 0x1A: ctx->a = read(cpu, gb_de(ctx)); break;
+        case 0x2A: { uint16_t hl = gb_hl(ctx); ctx->a = read(cpu, hl); gb_set_hl(ctx, uint16_t(hl + 1)); break; }
+        case 0x3A: { uint16_t hl = gb_hl(ctx); ctx->a = read(cpu, hl); gb_set_hl(ctx, uint16_t(hl - 1)); break; }
         case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x36: case 0x3E:
-            write_operand(ctx, op >> 3, fetch8(ctx));
+            write_operand(cpu, op >> 3, fetch8(cpu));
             break;
         case 0x08: {
-            uint16_t addr = fetch16(ctx);
-            write(ctx, addr, uint8_t(ctx->sp));
-            write(ctx, uint16_t(addr + 1), uint8_t(ctx->sp >> 8));
+            uint16_t addr = fetch16(cpu);
+            write(cpu, addr, uint8_t(ctx->sp));
+            write(cpu, uint16_t(addr + 1), uint8_t(ctx->sp >> 8));
             break;
         }
-        case 0xE0: { uint8_t n = fetch8(ctx); write(ctx, uint16_t(0xFF00 + n), ctx->a); break; }
-        case 0xF0: { uint8_t n = fetch8(ctx); ctx->a = read(ctx, uint16_t(0xFF00 + n)); break; }
-        case 0xE2: write(ctx, uint16_t(0xFF00 + ctx->c), ctx->a); break;
-        case 0xF2: ctx->a = read(ctx, uint16_t(0xFF00 + ctx->c)); break;
-        case 0xEA: { uint16_t addr = fetch16(ctx); write(ctx, addr, ctx->a); break; }
-        case 0xFA: { uint16_t addr = fetch16(ctx); ctx->a = read(ctx, addr); break; }
-        case 0xF9: internal(ctx); ctx->sp = gb_hl(ctx); break;
-        case 0xF8: { int8_t e = int8_t(fetch8(ctx)); internal(ctx); gb_ld_hl_sp_n(ctx, e); break; }
+        case 0xE0: { uint8_t n = fetch8(cpu); write(cpu, uint16_t(0xFF00 + n), ctx->a); break; }
+        case 0xF0: { uint8_t n = fetch8(cpu); ctx->a = read(cpu, uint16_t(0xFF00 + n)); break; }
+        case 0xE2: write(cpu, uint16_t(0xFF00 + ctx->c), ctx->a); break;
+        case 0xF2: ctx->a = read(cpu, uint16_t(0xFF00 + ctx->c)); break;
+        case 0xEA: { uint16_t addr = fetch16(cpu); write(cpu, addr, ctx->a); break; }
+        case 0xFA: { uint16_t addr = fetch16(cpu); ctx->a = read(cpu, addr); break; }
+        case 0xF9: internal(cpu); ctx->sp = gb_hl(ctx); break;
+        case 0xF8: { int8_t e = int8_t(fetch8(cpu)); internal(cpu); gb_ld_hl_sp_n(ctx, e); break; }
 
         // --- 16-bit arithmetic (no flags for INC/DEC) -----------------------
-        case 0x03: internal(ctx); gb_set_bc(ctx, uint16_t(gb_bc(ctx) + 1)); break;
-        case 0x13: internal(ctx); gb_set_de(ctx, uint16_t(gb_de(ctx) + 1)); break;
-        case 0x23: internal(ctx); gb_set_hl(ctx, uint16_t(gb_hl(ctx) + 1)); break;
-        case 0x33: internal(ctx); ctx->sp = uint16_t(ctx->sp + 1); break;
-        case 0x0B: internal(ctx); gb_set_bc(ctx, uint16_t(gb_bc(ctx) - 1)); break;
-        case 0x1B: internal(ctx); gb_set_de(ctx, uint16_t(gb_de(ctx) - 1)); break;
-        case 0x2B: internal(ctx); gb_set_hl(ctx, uint16_t(gb_hl(ctx) - 1)); break;
-        case 0x3B: internal(ctx); ctx->sp = uint16_t(ctx->sp - 1); break;
-        case 0x09: internal(ctx); gb_add16(ctx, gb_bc(ctx)); break;
-        case 0x19: internal(ctx); gb_add16(ctx, gb_de(ctx)); break;
-        case 0x29: internal(ctx); gb_add16(ctx, gb_hl(ctx)); break;
-        case 0x39: internal(ctx); gb_add16(ctx, ctx->sp); break;
-        case 0xE8: { int8_t e = int8_t(fetch8(ctx)); internal(ctx); internal(ctx); gb_add_sp(ctx, e); break; }
+        case 0x03: internal(cpu); gb_set_bc(ctx, uint16_t(gb_bc(ctx) + 1)); break;
+        case 0x13: internal(cpu); gb_set_de(ctx, uint16_t(gb_de(ctx) + 1)); break;
+        case 0x23: internal(cpu); gb_set_hl(ctx, uint16_t(gb_hl(ctx) + 1)); break;
+        case 0x33: internal(cpu); ctx->sp = uint16_t(ctx->sp + 1); break;
+        case 0x0B: internal(cpu); gb_set_bc(ctx, uint16_t(gb_bc(ctx) - 1)); break;
+        case 0x1B: internal(cpu); gb_set_de(ctx, uint16_t(gb_de(ctx) - 1)); break;
+        case 0x2B: internal(cpu); gb_set_hl(ctx, uint16_t(gb_hl(ctx) - 1)); break;
+        case 0x3B: internal(cpu); ctx->sp = uint16_t(ctx->sp - 1); break;
+        case 0x09: internal(cpu); gb_add16(ctx, gb_bc(ctx)); break;
+        case 0x19: internal(cpu); gb_add16(ctx, gb_de(ctx)); break;
+        case 0x29: internal(cpu); gb_add16(ctx, gb_hl(ctx)); break;
+        case 0x39: internal(cpu); gb_add16(ctx, ctx->sp); break;
+        case 0xE8: { int8_t e = int8_t(fetch8(cpu)); internal(cpu); internal(cpu); gb_add_sp(ctx, e); break; }
 
         // --- 8-bit increments and accumulator operations -------------------
         case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x34: case 0x3C:
-            write_operand(ctx, op >> 3, gb_inc8(ctx, read_operand(ctx, op >> 3)));
+            write_operand(cpu, op >> 3, gb_inc8(ctx, read_operand(cpu, op >> 3)));
             break;
         case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x35: case 0x3D:
-            write_operand(ctx, op >> 3, gb_dec8(ctx, read_operand(ctx, op >> 3)));
+            write_operand(cpu, op >> 3, gb_dec8(ctx, read_operand(cpu, op >> 3)));
             break;
         case 0x07: gb_rlca(ctx); break;
         case 0x0F: gb_rrca(ctx); break;
@@ -422,24 +506,29 @@ int interpret_block(GBContext* ctx) {
         case 0x2F: ctx->a = uint8_t(~ctx->a); ctx->flag_n = 1; ctx->flag_h = 1; break;
         case 0x37: ctx->flag_c = 1; ctx->flag_n = 0; ctx->flag_h = 0; break;
         case 0x3F: ctx->flag_c = !ctx->flag_c; ctx->flag_n = 0; ctx->flag_h = 0; break;
-        case 0xC6: case 0xCE: case 0xD6: case 0xDE: case 0xE6: case 0xEE: case 0xF6: case 0xFE:
-            alu(ctx, (op >> 3) & 7, fetch8(ctx));
-            break;
+        case 0xC6: gb_add8(ctx, fetch8(cpu)); break;
+        case 0xCE: gb_adc8(ctx, fetch8(cpu)); break;
+        case 0xD6: gb_sub8(ctx, fetch8(cpu)); break;
+        case 0xDE: gb_sbc8(ctx, fetch8(cpu)); break;
+        case 0xE6: gb_and8(ctx, fetch8(cpu)); break;
+        case 0xEE: gb_xor8(ctx, fetch8(cpu)); break;
+        case 0xF6: gb_or8(ctx, fetch8(cpu)); break;
+        case 0xFE: gb_cp8(ctx, fetch8(cpu)); break;
 
         // --- Stack ------------------------------------------------------------
-        case 0xC5: internal(ctx); push(ctx, gb_bc(ctx)); break;
-        case 0xD5: internal(ctx); push(ctx, gb_de(ctx)); break;
-        case 0xE5: internal(ctx); push(ctx, gb_hl(ctx)); break;
+        case 0xC5: internal(cpu); push(cpu, gb_bc(ctx)); break;
+        case 0xD5: internal(cpu); push(cpu, gb_de(ctx)); break;
+        case 0xE5: internal(cpu); push(cpu, gb_hl(ctx)); break;
         case 0xF5:
             ctx->f = gb_flags(ctx);
-            internal(ctx);
-            push(ctx, gb_af(ctx));
+            internal(cpu);
+            push(cpu, gb_af(ctx));
             break;
-        case 0xC1: gb_set_bc(ctx, pop(ctx)); break;
-        case 0xD1: gb_set_de(ctx, pop(ctx)); break;
-        case 0xE1: gb_set_hl(ctx, pop(ctx)); break;
+        case 0xC1: gb_set_bc(ctx, pop(cpu)); break;
+        case 0xD1: gb_set_de(ctx, pop(cpu)); break;
+        case 0xE1: gb_set_hl(ctx, pop(cpu)); break;
         case 0xF1: {
-            uint16_t af = pop(ctx) & 0xFFF0;
+            uint16_t af = pop(cpu) & 0xFFF0;
             ctx->a = uint8_t(af >> 8);
             ctx->f = uint8_t(af);
             ctx->flag_z = (ctx->f >> 7) & 1;
@@ -451,103 +540,110 @@ int interpret_block(GBContext* ctx) {
 
         // --- Interrupt control --------------------------------------------
         case 0xF3: ctx->ime = 0; ctx->ime_pending = 0; break;
-        case 0xFB: ctx->ime_pending = 1; break;
-        case 0xCB: execute_cb(ctx, fetch8(ctx)); break;
+        case 0xFB:
+            ctx->ime_pending = 1;
+            cpu.outside = true;
+            break;
+        case 0xCB: execute_cb(cpu, fetch8(cpu)); break;
         case 0x00: break;
         case 0x40:
-            if (vexl_debug_break) vexl_debug_break(ctx);
+            if (vexl_debug_break) {
+                cpu.publish();
+                vexl_debug_break(ctx);
+                cpu.adopt();
+            }
             break;
 
         // --- Block-ending instructions -------------------------------------
         case 0x18: {
-            int8_t e = int8_t(fetch8(ctx));
+            int8_t e = int8_t(fetch8(cpu));
             uint16_t target = uint16_t(ctx->pc + e);
-            internal(ctx);
-            trace_target(ctx, target);
+            internal(cpu);
+            trace_target(cpu, target);
             ctx->pc = target;
-            gb_instruction_end(ctx);
-            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            end_instruction<DIAGNOSTICS>(cpu);
+            if (!DIAGNOSTICS && target == entry && loop_closed(cpu, entry, &executed)) continue;
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0x20: case 0x28: case 0x30: case 0x38: {
-            int8_t e = int8_t(fetch8(ctx));
+            int8_t e = int8_t(fetch8(cpu));
             if (!condition(ctx, op)) break;
             uint16_t target = uint16_t(ctx->pc + e);
-            internal(ctx);
-            trace_target(ctx, target);
+            internal(cpu);
+            trace_target(cpu, target);
             ctx->pc = target;
-            gb_instruction_end(ctx);
-            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            end_instruction<DIAGNOSTICS>(cpu);
+            if (!DIAGNOSTICS && target == entry && loop_closed(cpu, entry, &executed)) continue;
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC3: {
-            uint16_t target = fetch16(ctx);
-            internal(ctx);
-            trace_target(ctx, target);
+            uint16_t target = fetch16(cpu);
+            internal(cpu);
+            trace_target(cpu, target);
             ctx->pc = target;
-            gb_instruction_end(ctx);
-            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            end_instruction<DIAGNOSTICS>(cpu);
+            if (!DIAGNOSTICS && target == entry && loop_closed(cpu, entry, &executed)) continue;
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC2: case 0xCA: case 0xD2: case 0xDA: {
-            uint16_t target = fetch16(ctx);
+            uint16_t target = fetch16(cpu);
             if (!condition(ctx, op)) break;
-            internal(ctx);
-            trace_target(ctx, target);
+            internal(cpu);
+            trace_target(cpu, target);
             ctx->pc = target;
-            gb_instruction_end(ctx);
-            if (!DIAGNOSTICS && target == entry && loop_closed(ctx, entry, &executed)) continue;
+            end_instruction<DIAGNOSTICS>(cpu);
+            if (!DIAGNOSTICS && target == entry && loop_closed(cpu, entry, &executed)) continue;
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xE9:
-            trace_target(ctx, gb_hl(ctx));
+            trace_target(cpu, gb_hl(ctx));
             vexl_jump_hl(ctx);
-            gb_instruction_end(ctx);
+            end_instruction<DIAGNOSTICS>(cpu);
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xCD: {
-            uint16_t target = fetch16(ctx);
-            trace_target(ctx, target);
-            call(ctx, target);
-            gb_instruction_end(ctx);
+            uint16_t target = fetch16(cpu);
+            trace_target(cpu, target);
+            call(cpu, target);
+            end_instruction<DIAGNOSTICS>(cpu);
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC4: case 0xCC: case 0xD4: case 0xDC: {
-            uint16_t target = fetch16(ctx);
+            uint16_t target = fetch16(cpu);
             if (!condition(ctx, op)) break;
-            trace_target(ctx, target);
-            call(ctx, target);
-            gb_instruction_end(ctx);
+            trace_target(cpu, target);
+            call(cpu, target);
+            end_instruction<DIAGNOSTICS>(cpu);
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         }
         case 0xC9:
-            ret(ctx);
-            gb_instruction_end(ctx);
+            ret(cpu);
+            end_instruction<DIAGNOSTICS>(cpu);
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xC0: case 0xC8: case 0xD0: case 0xD8:
             // The condition takes an M-cycle of its own.
-            internal(ctx);
+            internal(cpu);
             if (!condition(ctx, op)) break;
-            ret(ctx);
-            gb_instruction_end(ctx);
+            ret(cpu);
+            end_instruction<DIAGNOSTICS>(cpu);
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xD9:
-            ret(ctx);
+            ret(cpu);
             ctx->ime = 1;
-            gb_instruction_end(ctx);
+            end_instruction<DIAGNOSTICS>(cpu);
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0xC7: case 0xCF: case 0xD7: case 0xDF: case 0xE7: case 0xEF: case 0xF7: case 0xFF:
-            call(ctx, uint16_t(op & 0x38));
-            gb_instruction_end(ctx);
+            call(cpu, uint16_t(op & 0x38));
+            end_instruction<DIAGNOSTICS>(cpu);
             if (!DIAGNOSTICS && next_block_here(ctx, &entry)) continue;
             return 0;
         case 0x76:
@@ -558,10 +654,12 @@ int interpret_block(GBContext* ctx) {
             } else {
                 gb_halt(ctx);
             }
-            gb_instruction_end(ctx);
+            end_instruction<DIAGNOSTICS>(cpu);
             return 0;
         case 0x10:
+            cpu.publish();
             gb_stop(ctx);
+            cpu.adopt();
             ctx->pc = uint16_t(ctx->pc + 1);
             break;
 
@@ -574,7 +672,7 @@ int interpret_block(GBContext* ctx) {
 
         // LD r,r' and ALU A,r: one case each, so the jump table lands on the
         // operation itself. Operand codes: B C D E H L (HL) A.
-#define HL_BYTE read(ctx, gb_hl(ctx))
+#define HL_BYTE read(cpu, gb_hl(ctx))
 #define SOURCES(base, USE)                                                                                  \
     case base + 0: USE(ctx->b); break;                                                                      \
     case base + 1: USE(ctx->c); break;                                                                      \
@@ -622,7 +720,7 @@ int interpret_block(GBContext* ctx) {
         SOURCES(0xB0, OR)
         SOURCES(0xB8, CP)
         case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x77:
-            write(ctx, gb_hl(ctx), reg(ctx, op & 7));
+            write(cpu, gb_hl(ctx), reg(ctx, op & 7));
             break;
 #undef HL_BYTE
 #undef SOURCES
@@ -642,7 +740,7 @@ int interpret_block(GBContext* ctx) {
 #undef OR
 #undef CP
         }
-        gb_instruction_end(ctx);
+        end_instruction<DIAGNOSTICS>(cpu);
         if (ctx->yield_requested) return 0;
     }
 }

@@ -165,9 +165,12 @@ void gb_clock_catch_up(GBContext* ctx, uint32_t n);
 
 // The boundary between two instructions: the block yields when an
 // interrupt is to be taken or the frame is done.
+inline void gb_yield_if_due(GBContext* ctx) {
+    if (ctx->frame_done || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))) ctx->yield_requested = 1;
+}
 inline void gb_instruction_end(GBContext* ctx) {
     if (__builtin_expect(vexl_instruction_limit != 0 || vexl_trace_enabled, 0)) vexl_tick_diagnostics(ctx);
-    if (ctx->frame_done || (ctx->ime && (ctx->io[IO_IF] & ctx->io[GB_IE_INDEX] & 0x1F))) ctx->yield_requested = 1;
+    gb_yield_if_due(ctx);
 }
 
 // Called after an opcode fetch's M-cycle when IME is set or an EI is
