@@ -274,6 +274,15 @@ bool ppu_locks_oam(const GBPPU* ppu, uint32_t mcycle_dots, bool write) {
     return ppu->dots + mcycle_dots >= length;
 }
 
+uint8_t ppu_read_stat(const GBPPU* ppu, uint32_t mcycle_dots) {
+    const uint8_t stat = uint8_t(ppu->stat | 0x80);
+    // VBlank's mode bits are gone in the M-cycle before line 0's OAM scan
+    // shows, the one in which OAM reads are already held: it reads HBlank,
+    // as that M-cycle of every other line does.
+    const bool leaving_vblank = ppu->mode == 1 && ppu_locks_oam(ppu, mcycle_dots, false);
+    return leaving_vblank ? uint8_t(stat & ~3) : stat;
+}
+
 bool ppu_locks_palette(const GBPPU* ppu, uint32_t mcycle_dots) {
     if (!(ppu->lcdc & LCDC_ON)) return false;
     if (ppu->mode == 3) return mcycle_dots == 4 || ppu->dots >= mcycle_dots;

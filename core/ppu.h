@@ -149,6 +149,8 @@ bool ppu_locks_oam(const GBPPU* ppu, uint32_t mcycle_dots, bool write);
 bool ppu_locks_palette(const GBPPU* ppu, uint32_t mcycle_dots);
 
 uint8_t ppu_read_register(const GBPPU* ppu, uint16_t addr);
+// STAT as the CPU reads it in the current M-cycle, the unit brought up to it.
+uint8_t ppu_read_stat(const GBPPU* ppu, uint32_t mcycle_dots);
 void ppu_write_register(GBPPU* ppu, GBContext* ctx, uint16_t addr, uint8_t value);
 bool ppu_frame_ready(const GBPPU* ppu);
 void ppu_clear_frame_ready(GBPPU* ppu);

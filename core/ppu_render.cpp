@@ -425,7 +425,7 @@ constexpr int FETCH_HIGH_LEAD = 5;
 constexpr int WINDOW_START_DOTS = 6;
 constexpr int OBJECT_FETCH_DOTS = 6;
 constexpr int OFFSCREEN_OBJECT_DOTS = 11;  // an object at X = 0
-constexpr int OBJECTS_END_EARLY = 3;
+constexpr int NORMAL_SPEED_END_EARLY = 3;
 // An object's low and high planes are read this many dots before its fetch
 // ends, each with the object height of that moment.
 constexpr int OBJECT_LOW_LEAD = 5;
@@ -474,9 +474,9 @@ int window_start(const GBPPU* ppu) {
 // `fetched_after`, when given, gets for each selected object the dots from
 // when its pixel would leave unstalled to the end of its fetch.
 // `left_of_screen`, when given, gets the dots spent on objects left of
-// the screen (X < 8); `objects`, the dots spent on all objects.
+// the screen (X < 8).
 int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t* fetched_after = nullptr,
-                int* left_of_screen = nullptr, int* objects = nullptr) {
+                int* left_of_screen = nullptr) {
     if (stall) std::memset(stall, 0, WIDTH + 1);
     const int ws = window_start(ppu);
     int total = ppu->line_fine;
@@ -506,7 +506,6 @@ int line_stalls(const GBPPU* ppu, const GBContext* ctx, uint8_t* stall, uint8_t*
         if (stall) stall[at] = uint8_t(stall[at] + cost);
         if (fetched_after && stall) fetched_after[k] = stall[at];
         if (left_of_screen && left < 0) *left_of_screen += cost;
-        if (objects) *objects += cost;
         total += cost;
     }
     return total;
@@ -984,16 +983,17 @@ void ppu_begin_drawing(GBPPU* ppu, const GBContext* ctx) {
 }
 
 uint8_t ppu_drawing_extra(const GBPPU* ppu, const GBContext* ctx) {
-    int objects = 0;
-    int extra = line_stalls(ppu, ctx, nullptr, nullptr, nullptr, &objects);
-    // With objects on the line the drawing period ends, for STAT, its
-    // interrupt and the memory locks, this many dots before their stalls
-    // would have the last pixel leave: as the mode bits change on M-cycle
-    // boundaries, the objects' dots count rounded down to whole M-cycles
-    // where the fine scroll's count rounded up. (The M-cycles from the OAM
-    // scan interrupt to HBlank showing, with one to ten objects at X = 0 to
-    // 169, measured by the interrupt timing programs.)
-    if (objects > 0) extra -= OBJECTS_END_EARLY;
+    int extra = line_stalls(ppu, ctx, nullptr);
+    // In normal speed the mode bits, their interrupt and the memory locks
+    // change in the M-cycle in which the last pixel leaves, not the one
+    // after: as they change on 4-dot M-cycle boundaries, that is the drawing
+    // period ending 3 dots sooner, and never sooner than a plain line's,
+    // which ends on a boundary. Fine scroll, window and object stalls all
+    // round alike (SCX & 7 = 0-3 and 4-7 end together; one object at X = 0
+    // to 169 as the interrupt timing programs measure). In double speed an
+    // M-cycle is 2 dots and HBlank shows from the first one after the last
+    // pixel (SCX & 7 = 1-2, 3-4 and 5-6 end together).
+    if (!(ctx->io[IO_KEY1] & 0x80)) extra = extra > NORMAL_SPEED_END_EARLY ? extra - NORMAL_SPEED_END_EARLY : 0;
     return uint8_t(extra < PPU_MAX_DRAWING_EXTRA ? extra : PPU_MAX_DRAWING_EXTRA);
 }
 

@@ -220,6 +220,13 @@ uint8_t read_io(Context* ctx, uint16_t addr) {
     }
     // The picture unit's registers need no catch-up: its mode and line
     // change only at its events, each handled in the M-cycle it falls in.
+    // Only the last M-cycle of VBlank needs the unit brought up to date for STAT.
+    if constexpr (!peek) {
+        if (index == IO_STAT && ctx->ppu && ctx->ppu->mode == 1 && ctx->ppu->ly == 0) {
+            gb_sync_ppu(ctx);
+            return ppu_read_stat(ctx->ppu, gb_mcycle_dots(ctx));
+        }
+    }
     if (index >= 0x40 && index <= 0x4B) return ctx->ppu ? ppu_read_register(ctx->ppu, addr) : 0xFF;
     if (index == 0x69 || index == 0x6B) {
         if (!ctx->ppu) return 0xFF;

@@ -12,7 +12,9 @@ cell: STAT rows by their mode bits (white to black by mode), read rows black
 where the read gave 0xFF (locked), write rows black where the write landed.
 SET picks the rows (see SETS): "edges" (the LCD switched on, a line's start,
 the drawing period's start and end), "frame" (VBlank's start, line 0's
-start, longer drawing periods), "double" and "frame_double" (the same in
+start, longer drawing periods), "fine" (the drawing period's end for each
+SCX & 7, without and with an object at OAM X = 8), "fine_x0" and "fine_x13"
+(objects at X = 0 and 13), and each of these with "_double" (the same in
 double speed).
 `read` prints each row as digits (0 = open or not landed, 1 = locked or
 landed; STAT rows the order of their shades), so that the pictures of two
@@ -42,8 +44,16 @@ SETS = {
               ("draw_end", "read_oam", 5), ("draw_end", "read_pal", 5), ("draw_end", "write_pal", 5),
               ("draw_end", "stat", 7), ("draw_end", "read_vram", 7), ("draw_end", "write_pal", 7)],
 }
+# The drawing period's end for each fine scroll, without and with one object
+# (OAM X given as a fourth field) on the timed line.
+SETS["fine"] = ([("draw_end", "stat", scx) for scx in range(8)] +
+                [("draw_end", "stat", scx, 8) for scx in range(8)])
+SETS["fine_x0"] = ([("draw_end", "read_vram", scx) for scx in range(8)] +
+                   [("draw_end", "stat", scx, 0) for scx in range(8)])
+SETS["fine_x13"] = [("draw_end", "stat", scx, 13) for scx in range(8)]
 SETS["double"] = SETS["edges"]
-SETS["frame_double"] = SETS["frame"]
+for name in ("frame", "fine", "fine_x0", "fine_x13"):
+    SETS[name + "_double"] = SETS[name]
 # Each window's LY = LYC line and first k, in normal and double speed.
 WINDOWS = {
     "on": (None, 4, 22), "line": (LINE, 90, 200), "draw_start": (LINE, 0, 16), "draw_end": (LINE, 40, 100),
@@ -134,8 +144,13 @@ def build():
 
     slots = {"write_vram": 0, "write_oam": 0, "write_pal": 0}
     readback = []
-    for r, (window, kind, scx) in enumerate(ROWS):
+    for r, (window, kind, scx, *obj) in enumerate(ROWS):
         line, k0, k0_double = WINDOWS[window]
+        if obj:
+            # One object on the timed line: written, and shown, with the LCD off.
+            a.w(0xCD, WAIT_VBLANK_OFF)
+            a.emit(0x3E, LINE + 16, 0xEA, 0x98, 0xFE, 0x3E, obj[0], 0xEA, 0x99, 0xFE)
+            a.emit(0x3E, 0x93, 0xE0, 0x40)
         for col in range(20):
             k = (k0_double if DOUBLE else k0) + col
             result = 0xC000 + r * 32 + col
@@ -174,6 +189,9 @@ def build():
             a.w(0xCD, TRAMP)
             if not kind.startswith("write"):
                 a.w(0xEA, result)
+        if obj:
+            a.w(0xCD, WAIT_VBLANK_OFF)
+            a.emit(0xAF, 0xEA, 0x98, 0xFE, 0x3E, 0x91, 0xE0, 0x40)
     a.w(0xCD, WAIT_VBLANK_OFF)
     for kind, target, index, result in readback:
         if kind == "write_pal":
@@ -211,7 +229,7 @@ def read(path):
     pixel = lambda x, y: data[pos + (y * w + x) * 3:pos + (y * w + x) * 3 + 3]
     levels = sorted({sum(pixel(c * 8 + 4, r * 8 + 4)) for r in range(18) for c in range(20)}, reverse=True)
     rank = {v: i for i, v in enumerate(levels)}
-    for r, (window, kind, scx) in enumerate(ROWS):
+    for r, (window, kind, scx, *obj) in enumerate(ROWS):
         cells = []
         for c in range(20):
             v = rank[sum(pixel(c * 8 + 4, r * 8 + 4))]
@@ -219,12 +237,13 @@ def read(path):
                 v = 1 if v else 0
             cells.append(str(v))
         k0 = WINDOWS[window][2 if DOUBLE else 1]
-        print(f"{window:10} {kind:10} scx={scx} k={k0:3}+ {''.join(cells)}")
+        x = f" obj x={obj[0]:3}" if obj else ""
+        print(f"{window:10} {kind:10} scx={scx}{x} k={k0:3}+ {''.join(cells)}")
 
 
 if __name__ == "__main__":
     ROWS = SETS[sys.argv[2]]
-    DOUBLE = sys.argv[2] in ("double", "frame_double")
+    DOUBLE = sys.argv[2].endswith("double")
     if sys.argv[1] == "rom":
         open(sys.argv[3], "wb").write(build())
     else:

@@ -119,8 +119,10 @@ TEST(MemoryLock, OpensAndClosesWithTheModeBits) {
         {"palette write in the OAM scan's last M-cycle", DRAWING_IN_16, 0, WRITE_PALETTE, 12, WRITTEN},
         {"palette write as drawing starts", DRAWING_IN_16, 0, WRITE_PALETTE, 16, KEPT},
         {"OAM read while drawing", DRAWING_IN_16, 0, READ_OAM, 100, LOCKED},
-        // ...and video memory and OAM open again with HBlank: 172 dots, 175
-        // with SCX & 7 = 3; the palette ports one M-cycle later.
+        // ...and video memory and OAM open again with HBlank: 172 dots, or
+        // in the M-cycle in which the last pixel leaves when the fine scroll
+        // delays it (SCX & 7 = 1-3 end with a plain line, 4-7 one M-cycle
+        // later); the palette ports one M-cycle later.
         {"video memory read in drawing's last M-cycle", DRAWING_IN_16, 0, READ_VRAM, 16 + 168, LOCKED},
         {"video memory read as HBlank starts", DRAWING_IN_16, 0, READ_VRAM, 16 + 172, KEPT},
         {"video memory write as HBlank starts", DRAWING_IN_16, 0, WRITE_VRAM, 16 + 172, WRITTEN},
@@ -129,11 +131,14 @@ TEST(MemoryLock, OpensAndClosesWithTheModeBits) {
         {"palette read as HBlank starts", DRAWING_IN_16, 0, READ_PALETTE, 16 + 172, LOCKED},
         {"palette write one M-cycle into HBlank", DRAWING_IN_16, 0, WRITE_PALETTE, 16 + 176, WRITTEN},
         {"palette read one M-cycle into HBlank", DRAWING_IN_16, 0, READ_PALETTE, 16 + 176, KEPT},
-        {"a longer drawing period: still locked", DRAWING_IN_16, 3, WRITE_VRAM, 16 + 172, KEPT},
-        {"a longer drawing period: open at its end", DRAWING_IN_16, 3, WRITE_VRAM, 16 + 176, WRITTEN},
-        {"a longer drawing period: OAM still locked", DRAWING_IN_16, 3, READ_OAM, 16 + 172, LOCKED},
-        {"a longer drawing period: palette locked at its end", DRAWING_IN_16, 3, READ_PALETTE, 16 + 176, LOCKED},
-        {"a longer drawing period: palette open after", DRAWING_IN_16, 3, READ_PALETTE, 16 + 180, KEPT},
+        {"SCX & 7 = 3 ends with a plain line", DRAWING_IN_16, 3, WRITE_VRAM, 16 + 172, WRITTEN},
+        {"SCX & 7 = 3: palette open one M-cycle later", DRAWING_IN_16, 3, READ_PALETTE, 16 + 176, KEPT},
+        {"SCX & 7 = 4: still locked", DRAWING_IN_16, 4, WRITE_VRAM, 16 + 172, KEPT},
+        {"a longer drawing period: still locked", DRAWING_IN_16, 7, WRITE_VRAM, 16 + 172, KEPT},
+        {"a longer drawing period: open at its end", DRAWING_IN_16, 7, WRITE_VRAM, 16 + 176, WRITTEN},
+        {"a longer drawing period: OAM still locked", DRAWING_IN_16, 7, READ_OAM, 16 + 172, LOCKED},
+        {"a longer drawing period: palette locked at its end", DRAWING_IN_16, 7, READ_PALETTE, 16 + 176, LOCKED},
+        {"a longer drawing period: palette open after", DRAWING_IN_16, 7, READ_PALETTE, 16 + 180, KEPT},
     };
     for (const Case& c : cases)
         EXPECT_EQ(run_access(c.point, c.scx, c.access, c.at), c.result) << c.what;
@@ -141,30 +146,36 @@ TEST(MemoryLock, OpensAndClosesWithTheModeBits) {
 
 // In double speed an M-cycle is 2 dots: the drawing period that starts 16
 // dots on starts 32 cycles on. OAM closes early for writes only, the palette
-// ports open and close one M-cycle after video memory.
+// ports open and close one M-cycle after video memory. HBlank shows from the
+// first M-cycle after the last pixel: SCX & 7 = 1 and 2 end together.
 TEST(MemoryLock, DoubleSpeedLocksByItsOwnMCycles) {
     struct Case {
         const char* what;
         PpuPoint point;
+        uint8_t scx;
         Access access;
         uint32_t at;
         uint8_t result;
     };
     const Case cases[] = {
-        {"video memory before drawing", DRAWING_IN_16, WRITE_VRAM, 28, WRITTEN},
-        {"video memory as drawing starts", DRAWING_IN_16, WRITE_VRAM, 32, KEPT},
-        {"video memory in drawing's last M-cycle", DRAWING_IN_16, READ_VRAM, 32 + 340, LOCKED},
-        {"video memory as HBlank starts", DRAWING_IN_16, READ_VRAM, 32 + 344, KEPT},
-        {"palette as drawing starts", DRAWING_IN_16, WRITE_PALETTE, 32, WRITTEN},
-        {"palette one M-cycle into drawing", DRAWING_IN_16, WRITE_PALETTE, 36, KEPT},
-        {"palette as HBlank starts", DRAWING_IN_16, READ_PALETTE, 32 + 344, LOCKED},
-        {"palette one M-cycle into HBlank", DRAWING_IN_16, READ_PALETTE, 32 + 348, KEPT},
-        {"OAM read one M-cycle before the OAM scan", OAM_SCAN_IN_16, READ_OAM, 28, KEPT},
-        {"OAM write one M-cycle before the OAM scan", OAM_SCAN_IN_16, WRITE_OAM, 28, KEPT},
-        {"OAM write two M-cycles before the OAM scan", OAM_SCAN_IN_16, WRITE_OAM, 24, WRITTEN},
-        {"OAM read in the OAM scan", OAM_SCAN_IN_16, READ_OAM, 32, LOCKED},
+        {"video memory before drawing", DRAWING_IN_16, 0, WRITE_VRAM, 28, WRITTEN},
+        {"video memory as drawing starts", DRAWING_IN_16, 0, WRITE_VRAM, 32, KEPT},
+        {"video memory in drawing's last M-cycle", DRAWING_IN_16, 0, READ_VRAM, 32 + 340, LOCKED},
+        {"video memory as HBlank starts", DRAWING_IN_16, 0, READ_VRAM, 32 + 344, KEPT},
+        {"SCX & 7 = 1: one M-cycle longer", DRAWING_IN_16, 1, READ_VRAM, 32 + 344, LOCKED},
+        {"SCX & 7 = 1: open after it", DRAWING_IN_16, 1, READ_VRAM, 32 + 348, KEPT},
+        {"SCX & 7 = 2: open with 1", DRAWING_IN_16, 2, READ_VRAM, 32 + 348, KEPT},
+        {"SCX & 7 = 3: one more M-cycle", DRAWING_IN_16, 3, READ_VRAM, 32 + 348, LOCKED},
+        {"palette as drawing starts", DRAWING_IN_16, 0, WRITE_PALETTE, 32, WRITTEN},
+        {"palette one M-cycle into drawing", DRAWING_IN_16, 0, WRITE_PALETTE, 36, KEPT},
+        {"palette as HBlank starts", DRAWING_IN_16, 0, READ_PALETTE, 32 + 344, LOCKED},
+        {"palette one M-cycle into HBlank", DRAWING_IN_16, 0, READ_PALETTE, 32 + 348, KEPT},
+        {"OAM read one M-cycle before the OAM scan", OAM_SCAN_IN_16, 0, READ_OAM, 28, KEPT},
+        {"OAM write one M-cycle before the OAM scan", OAM_SCAN_IN_16, 0, WRITE_OAM, 28, KEPT},
+        {"OAM write two M-cycles before the OAM scan", OAM_SCAN_IN_16, 0, WRITE_OAM, 24, WRITTEN},
+        {"OAM read in the OAM scan", OAM_SCAN_IN_16, 0, READ_OAM, 32, LOCKED},
     };
-    for (const Case& c : cases) EXPECT_EQ(run_access(c.point, 0, c.access, c.at, true), c.result) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(run_access(c.point, c.scx, c.access, c.at, true), c.result) << c.what;
 }
 
 // A palette write lost to the drawing period still moves the index on.

@@ -196,14 +196,16 @@ TEST_F(PpuMidLine, TileDataSelectWriteBetweenPlaneReadsMixesTheTile) {
 }
 
 // An object stalls the pixels for its fetch (11 dots on a tile's first
-// pixel, 6 five pixels in), but a line with objects shows HBlank 3 dots
-// before its last pixel leaves.
+// pixel, 6 five pixels in), the fine scroll for its dots, the window's start
+// for 6; in normal speed HBlank shows 3 dots before the last pixel leaves,
+// but never before a plain line's.
 TEST_F(PpuMidLine, DrawingLastsLongerForFineScrollWindowAndObjects) {
     struct Case { const char* what; uint8_t scx; uint8_t lcdc; int object_x; uint32_t extra; };
     const Case cases[] = {
         {"plain", 0, 0x93, -1, 0},
-        {"fine scroll 3", 3, 0x93, -1, 3},
-        {"window from pixel 0", 0, 0xB3, -1, 6},
+        {"fine scroll 3", 3, 0x93, -1, 0},
+        {"fine scroll 5", 5, 0x93, -1, 5 - 3},
+        {"window from pixel 0", 0, 0xB3, -1, 6 - 3},
         {"object on a tile's first pixel", 0, 0x93, 8, 11 - 3},
         {"object five pixels into a tile", 0, 0x93, 13, 6 - 3},
         {"object off the left edge", 0, 0x93, 0, 11 - 3},
@@ -235,7 +237,7 @@ TEST_F(PpuMidLine, DrawingLastsLongerForFineScrollWindowAndObjects) {
 // the fine scroll was taken as drawing began.
 TEST_F(PpuMidLine, WindowAtTheLeftEdgeTakesTheFineScrollLate) {
     struct Case { uint8_t wx; uint32_t extra; };
-    const Case cases[] = {{0, 3 + 6 + 1}, {7, 6}};
+    const Case cases[] = {{0, 3 + 6 + 1 - 3}, {7, 6 - 3}};
     for (const Case& c : cases) {
         ppu->scx = 0;
         ppu->lcdc = 0xB3;

@@ -31,6 +31,7 @@ uint8_t run_program(PpuPoint point, uint8_t stat, uint8_t lyc, uint32_t at, std:
     m->ppu->ly = point.ly;
     m->ppu->mode = point.mode;
     m->ppu->dots = point.dots;
+    m->ppu->stat = uint8_t(point.mode);  // the mode bits as the unit showed them there
     gb_write8(m.ctx, 0xFF45, lyc);
     gb_write8(m.ctx, 0xFF41, stat);
     m->io[IO_IF] = 0;
@@ -52,6 +53,7 @@ TEST(StatInterrupt, EffectsAreSeenFromTheCycleTheyHappen) {
     const PpuPoint hblank_in_16 = {5, 3, 172 - 16};
     const PpuPoint drawing_in_16 = {5, 2, 80 - 16};
     const PpuPoint vblank_in_16 = {143, 0, 204 - 16};
+    const PpuPoint line_0_in_16 = {0, 1, 456 - 16};  // its OAM scan (LY 0 since line 153)
     struct Case {
         const char* what;
         PpuPoint point;
@@ -79,6 +81,9 @@ TEST(StatInterrupt, EffectsAreSeenFromTheCycleTheyHappen) {
         {"...and only HBlank raises it again", drawing_in_16, 0x28, NO_LINE, 16 + 168, IF, 0xE0},
         {"VBlank: its STAT request blocked by HBlank's", vblank_in_16, 0x18, NO_LINE, 16, IF, 0xE1},
         {"VBlank: requested when the line was low", vblank_in_16, 0x10, NO_LINE, 16, IF, 0xE3},
+
+        {"line 0: HBlank's mode bits the M-cycle before", line_0_in_16, 0x00, NO_LINE, 12, STAT, 0x80},
+        {"line 0: the OAM scan", line_0_in_16, 0x00, NO_LINE, 16, STAT, 0x82},
     };
     for (const Case& c : cases)
         EXPECT_EQ(run_program(c.point, c.stat, c.lyc, c.at, {LDH_FROM, c.reg}), c.read) << c.what;
