@@ -32,8 +32,9 @@ struct GBPPU {
     uint8_t cgb_mode;
     uint8_t stat_line;
     // This line's drawing period is 172 dots plus this many: SCX's fine
-    // scroll, the window's start and each object's fetch (less 3 dots on a
-    // line with objects); HBlank is as much shorter.
+    // scroll, the window's start and each object's fetch (in normal speed
+    // less 3 dots, never below 0: the mode bits change in the M-cycle the
+    // last pixel leaves); HBlank is as much shorter.
     uint8_t mode3_extra;
     // SCX & 7 as the line's drawing began: the pixels the fetcher drops.
     uint8_t line_fine;
